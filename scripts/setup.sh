@@ -8,6 +8,7 @@ packages=(
     g++ cmake make pkg-config
     qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
     socat xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,9 +7,15 @@
 #include <qcustomplot.h>
 
 #include <clocale>
+#include <cmath>
+#include <csignal>
 #include <cstring>
+#include <memory>
+
+#include <sys/resource.h>
 
 #include "graph_plotter.h"
+#include "graphfile.h"
 #include "mainwindow.h"
 
 namespace {
@@ -32,6 +38,25 @@ QByteArray readFile(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Lowers the largest file this process may write, as a full disk would stop the save part-way.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a failed write then reports EFBIG instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit lower = previous;
+        lower.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
+    bool active = false;
+
+private:
+    rlimit previous = {};
+};
+
 QString emptyCells(int n)
 {
     return QStringLiteral(" ; ;").repeated(n);
@@ -53,7 +78,15 @@ private slots:
     void roundTrip();
     void badBinaryFiles_data();
     void badBinaryFiles();
+    void loadEmptiesGraphsTheFileDoesNotFeed();
+    void keysOutOfOrderLoadFast_data();
+    void keysOutOfOrderLoadFast();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
     void randomBytesLoadSafely();
+    void secondSaveInTheSameSecond();
+    void failedSaveLeavesNoFile_data();
+    void failedSaveLeavesNoFile();
     void contextMenuSavesAndReportsFiles();
     void contextMenuReportsAFailedSave();
     void loadShowsTheCurvesAgain();
@@ -198,40 +231,202 @@ void tst_GraphFiles::roundTrip()
 void tst_GraphFiles::badBinaryFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QList<int>>("counts"); // points per slot 0..2 after the load
+    QTest::addColumn<QString>("path"); // empty: the bytes are written to a file of the test's own
+    QTest::addColumn<QList<int>>("counts"); // points per slot 0..2 after the load; slot 1 held one before
+    QTest::addColumn<QString>("report");
 
     const QByteArray a = record(0, 1, 10);
     const QByteArray b = record(2, 2, 20);
-    QTest::addRow("0 bytes") << QByteArray() << QList<int>{0, 0, 0};
-    QTest::addRow("11 bytes") << a.left(11) << QList<int>{0, 0, 0};
-    QTest::addRow("13 bytes") << a + "x" << QList<int>{1, 0, 0};
-    QTest::addRow("25 bytes") << a + b + "x" << QList<int>{1, 0, 1};
-    QTest::addRow("slot -1 skipped") << a + record(-1, 3, 30) + b << QList<int>{1, 0, 1};
-    QTest::addRow("slot 20 skipped") << record(20, 3, 30) + a << QList<int>{1, 0, 0};
-    QTest::addRow("slot 2^31-1 skipped") << record(0x7FFFFFFF, 3, 30) + b << QList<int>{0, 0, 1};
+    const QString kept = QStringLiteral("; the plot is kept");
+    QTest::addRow("missing file") << QByteArray() << "no_such_graphs.bin" << QList<int>{0, 1, 0}
+                                  << "nothing loaded (no such file)" + kept;
+    QTest::addRow("a folder") << QByteArray() << "." << QList<int>{0, 1, 0}
+                              << "nothing loaded (not a regular file)" + kept;
+    QTest::addRow("endless device") << QByteArray() << "/dev/zero" << QList<int>{0, 1, 0}
+                                    << "nothing loaded (not a regular file)" + kept;
+    QTest::addRow("0 bytes") << QByteArray() << QString() << QList<int>{0, 1, 0}
+                             << "nothing loaded (the file is empty)" + kept;
+    QTest::addRow("11 bytes") << a.left(11) << QString() << QList<int>{0, 1, 0}
+                              << "0 points loaded, 1 records skipped (an incomplete record of 11 bytes at the end)"
+                                         + kept;
+    QTest::addRow("13 bytes") << a + "x" << QString() << QList<int>{1, 0, 0}
+                              << "1 points loaded, 1 records skipped (an incomplete record of 1 bytes at the end)";
+    QTest::addRow("25 bytes") << a + b + "x" << QString() << QList<int>{1, 0, 1}
+                              << "2 points loaded, 1 records skipped (an incomplete record of 1 bytes at the end)";
+    QTest::addRow("slot -1 skipped") << a + record(-1, 3, 30) + b << QString() << QList<int>{1, 0, 1}
+                                     << "2 points loaded, 1 records skipped (1 with a slot outside 0..19)";
+    QTest::addRow("slot 20 skipped") << record(20, 3, 30) + a << QString() << QList<int>{1, 0, 0}
+                                     << "1 points loaded, 1 records skipped (1 with a slot outside 0..19)";
+    QTest::addRow("slot 2^31-1 and a tail") << record(0x7FFFFFFF, 3, 30) + b + "xyz" << QString()
+                                            << QList<int>{0, 0, 1}
+                                            << "1 points loaded, 2 records skipped (1 with a slot outside 0..19, "
+                                               "an incomplete record of 3 bytes at the end)";
+    QTest::addRow("only bad slots") << record(20, 1, 1) + record(-5, 1, 1) << QString() << QList<int>{0, 1, 0}
+                                    << "0 points loaded, 2 records skipped (2 with a slot outside 0..19)" + kept;
     QTest::addRow("NaN and infinite kept")
             << record(0, 1, qQNaN()) + record(0, qInf(), 5) + record(0, qQNaN(), 6) + record(0, 2, -qInf())
-            << QList<int>{4, 0, 0};
+            << QString() << QList<int>{4, 0, 0} << "4 points loaded, 0 records skipped";
 }
 
 void tst_GraphFiles::badBinaryFiles()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, path);
     QFETCH(QList<int>, counts);
-    QFile f(QStringLiteral("bad_graphs.bin"));
+    QFETCH(QString, report);
+    if (path.isEmpty()) {
+        path = QStringLiteral("bad_graphs.bin");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+    }
+
+    plotter->AddPointAtKey(1, 1, 1);
+    const qint64 timeBase = plotter->TimeBase();
+    QSignalSpy log(plotter, &graph_plotter::appendLog);
+    QVERIFY(log.isValid());
+    plotter->on_loadGraphsFromFile(path);
+
+    QCOMPARE(log.count(), 1);
+    const QString line = log.at(0).at(0).toString();
+    QCOMPARE(line, QStringLiteral("Graphs from %1: %2").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), report));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(plotter->Keys(i).size(), counts.at(i));
+        // What the graph shows is what the store holds, for every slot the file fed or not.
+        int finite = 0;
+        for (double k : plotter->Keys(i))
+            finite += std::isfinite(k) ? 1 : 0;
+        QCOMPARE(plotter->Graph(i)->dataCount(), finite);
+    }
+    for (int i = 3; i < graph_plotter::graphCount; ++i)
+        QCOMPARE(plotter->Keys(i).size(), 0);
+    if (report.endsWith(QStringLiteral("the plot is kept")))
+        QCOMPARE(plotter->TimeBase(), timeBase);
+    plotter->SetVisibleGraph(2, true);
+    plot->resize(600, 400);
+    plot->replot(); // odd values must not upset the drawing
+}
+
+void tst_GraphFiles::loadEmptiesGraphsTheFileDoesNotFeed()
+{
+    for (int i = 0; i < 5; ++i) {
+        plotter->AddPointAtKey(0, i, 100 + i);
+        plotter->AddPointAtKey(1, i, 200 + i);
+        plotter->AddPointAtKey(7, i, 300 + i);
+    }
+    QFile f(QStringLiteral("slot0_graphs.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(record(0, 0.5f, 42) + record(0, 0.75f, 43));
+    f.close();
+
+    plotter->on_loadGraphsFromFile(f.fileName());
+    QCOMPARE(plotter->Keys(0), (QVector<double>{0.5, 0.75}));
+    QCOMPARE(plotter->Graph(0)->dataCount(), 2);
+    QCOMPARE(plotter->Graph(0)->data()->at(1)->value, 43.0);
+    for (int i : {1, 7}) {
+        QCOMPARE(plotter->Keys(i).size(), 0);
+        QCOMPARE(plotter->Graph(i)->dataCount(), 0);
+    }
+}
+
+void tst_GraphFiles::keysOutOfOrderLoadFast_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addRow("descending") << 0;
+    QTest::addRow("shuffled") << 1;
+    QTest::addRow("interleaved slots") << 2;
+}
+
+void tst_GraphFiles::keysOutOfOrderLoadFast()
+{
+    // 400,000 points out of order took seconds when each was inserted into the sorted graph.
+    QFETCH(int, order);
+    const int count = 400000;
+    QVector<int> keysInFile(count);
+    for (int n = 0; n < count; ++n)
+        keysInFile[n] = count - 1 - n;
+    if (order == 1) {
+        QRandomGenerator gen(7);
+        for (int n = count - 1; n > 0; --n)
+            std::swap(keysInFile[n], keysInFile[int(gen.bounded(n + 1))]);
+    }
+    QByteArray bytes;
+    bytes.reserve(count * 12);
+    for (int n = 0; n < count; ++n) {
+        const int slot = order == 2 ? n % 2 : 1;
+        bytes += record(slot, float(keysInFile.at(n)) / 8, float(n));
+    }
+    QFile f(QStringLiteral("unordered_graphs.bin"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
 
-    plotter->AddPointAtKey(1, 1, 1);
+    QElapsedTimer timer;
+    timer.start();
     plotter->on_loadGraphsFromFile(f.fileName());
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(plotter->Keys(i).size(), counts.at(i));
-    for (int i = 3; i < graph_plotter::graphCount; ++i)
-        QCOMPARE(plotter->Keys(i).size(), 0);
-    plotter->SetVisibleGraph(2, true);
-    plot->resize(600, 400);
-    plot->replot(); // odd values must not upset the drawing
+    const qint64 ms = timer.elapsed();
+    qInfo("%d points out of order loaded in %lld ms", count, ms);
+    // Quadratic insertion needs many seconds here, the sort well under one; the margin is for a
+    // loaded machine and sanitizer builds.
+    QVERIFY2(ms < 6000, qPrintable(QStringLiteral("load took %1 ms").arg(ms)));
+
+    int shown = 0;
+    for (int slot : {0, 1}) {
+        const QSharedPointer<QCPGraphDataContainer> data = plotter->Graph(slot)->data();
+        QCOMPARE(data->size(), plotter->Keys(slot).size());
+        shown += data->size();
+        for (int n = 1; n < data->size(); ++n)
+            QVERIFY(data->at(n - 1)->key <= data->at(n)->key);
+    }
+    QCOMPARE(shown, count);
+    // The store keeps the file's order: a save writes the points back as they came.
+    const int slot = order == 2 ? 0 : 1;
+    QCOMPARE(plotter->Keys(slot).first(), double(float(keysInFile.at(0)) / 8));
+}
+
+void tst_GraphFiles::fileSizeLimit_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("loads");
+    QTest::addRow("the limit") << GraphFile::maxPoints * 12 << true;
+    QTest::addRow("one record more") << (GraphFile::maxPoints + 1) * 12 << false;
+    QTest::addRow("2 GiB") << (qint64(2) << 30) << false;
+    QTest::addRow("1 TiB") << (qint64(1) << 40) << false;
+}
+
+void tst_GraphFiles::fileSizeLimit()
+{
+    // Sparse files of zeros: every record is slot 0, key 0, value 0.
+    QFETCH(qint64, bytes);
+    QFETCH(bool, loads);
+    QFile f(QStringLiteral("large_graphs.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    if (!f.resize(bytes))
+        QSKIP("the file system here holds no file of this size");
+    f.close();
+
+    plotter->AddPointAtKey(3, 1, 1);
+    QSignalSpy log(plotter, &graph_plotter::appendLog);
+    QElapsedTimer timer;
+    timer.start();
+    plotter->on_loadGraphsFromFile(f.fileName());
+    const qint64 ms = timer.elapsed();
+    qInfo("%lld bytes handled in %lld ms", bytes, ms);
+    QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
+    QCOMPARE(log.count(), 1);
+    const QString line = log.at(0).at(0).toString();
+    if (loads) {
+        QCOMPARE(plotter->Keys(0).size(), int(GraphFile::maxPoints));
+        QCOMPARE(plotter->Keys(3).size(), 0);
+        QVERIFY2(line.endsWith(QStringLiteral(": 1000000 points loaded, 0 records skipped")), qPrintable(line));
+    } else {
+        QCOMPARE(plotter->Keys(0).size(), 0);
+        QCOMPARE(plotter->Keys(3).size(), 1); // the plot before the load is kept
+        QVERIFY2(line.endsWith(QStringLiteral(" records, more than the 1000000 points the plot holds); the plot is kept")),
+                 qPrintable(line));
+        QVERIFY2(line.contains(QString::number(bytes / 12)), qPrintable(line));
+    }
 }
 
 void tst_GraphFiles::randomBytesLoadSafely()
@@ -258,6 +453,113 @@ void tst_GraphFiles::randomBytesLoadSafely()
     QVERIFY(loaded < valid + 10); // a random slot word is in 0..19 only by rare chance
     plot->resize(600, 400);
     plot->replot();
+}
+
+void tst_GraphFiles::secondSaveInTheSameSecond()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
+    fillWorkedExample();
+    const QVector<double> *keys = &plotter->Keys(0);
+    const QVector<double> *values = &plotter->Values(0);
+    const QString txtPattern = QStringLiteral("!!log/%1_graphs.txt");
+    const QString binPattern = QStringLiteral("!!log/%1_graphs.bin");
+    const QDateTime when(QDate(2024, 6, 15), QTime(14, 3, 7));
+    QFile txt;
+    QFile bin;
+
+    const GraphFile::Saved first = GraphFile::write(txt, bin, QStringLiteral("first"), keys, values, txtPattern,
+                                                    binPattern, when);
+    QVERIFY(first.ok);
+    QCOMPARE(first.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_graphs.txt"));
+    const QByteArray firstTxt = readFile(first.txtName);
+    const QByteArray firstBin = readFile(first.binName);
+
+    QStringList names{first.txtName, first.binName};
+    for (int n = 2; n <= 3; ++n) {
+        const GraphFile::Saved again = GraphFile::write(txt, bin, QStringLiteral("again"), keys, values, txtPattern,
+                                                        binPattern, when);
+        QVERIFY(again.ok);
+        QCOMPARE(again.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.txt").arg(n));
+        QCOMPARE(again.binName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.bin").arg(n));
+        QVERIFY(readFile(again.txtName).startsWith("again\n"));
+        names << again.txtName << again.binName;
+    }
+    QCOMPARE(readFile(first.txtName), firstTxt);
+    QCOMPARE(readFile(first.binName), firstBin);
+    QVERIFY(firstTxt.startsWith("first\n"));
+    QStringList onDisk = QDir(QStringLiteral("!!log")).entryList(QDir::Files);
+    for (QString &name : onDisk)
+        name.prepend(QStringLiteral("!!log/"));
+    names.sort();
+    QCOMPARE(onDisk, names);
+
+    // The same through the plotter, with the clock's own second.
+    plotter->on_saveGraphsToFile(QStringLiteral("a"));
+    const QStringList a = plotter->LastSaveFiles();
+    plotter->on_saveGraphsToFile(QStringLiteral("b"));
+    const QStringList b = plotter->LastSaveFiles();
+    QVERIFY(plotter->LastSaveOk());
+    QVERIFY(a.at(0) != b.at(0) && a.at(1) != b.at(1));
+    QVERIFY(readFile(a.at(0)).startsWith("a\n"));
+    QVERIFY(readFile(b.at(0)).startsWith("b\n"));
+}
+
+void tst_GraphFiles::failedSaveLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("txtPattern");
+    QTest::addColumn<QString>("binPattern");
+    QTest::addColumn<int>("sizeLimit"); // 0: none
+    QTest::addColumn<QString>("failing"); // the file the report names
+    QTest::addColumn<QString>("reason");
+
+    const QString txt = QStringLiteral("!!log/%1_graphs.txt");
+    const QString bin = QStringLiteral("!!log/%1_graphs.bin");
+    QTest::addRow("no folder for the text file") << "nolog/%1_graphs.txt" << bin << 0
+                                                 << "nolog/2024_06_15 14_03_07_graphs.txt"
+                                                 << "No such file or directory";
+    QTest::addRow("binary file cannot be created") << txt << "nolog/%1_graphs.bin" << 0
+                                                   << "nolog/2024_06_15 14_03_07_graphs.bin"
+                                                   << "No such file or directory";
+    QTest::addRow("disk full in the middle") << txt << bin << 20000 << "!!log/2024_06_15 14_03_07_graphs.txt"
+                                             << "File too large";
+}
+
+void tst_GraphFiles::failedSaveLeavesNoFile()
+{
+    QFETCH(QString, txtPattern);
+    QFETCH(QString, binPattern);
+    QFETCH(int, sizeLimit);
+    QFETCH(QString, failing);
+    QFETCH(QString, reason);
+
+    QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
+    QFile earlier(QStringLiteral("!!log/earlier_graphs.txt"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("kept\n");
+    earlier.close();
+    for (int n = 0; n < 2000; ++n) {
+        plotter->AddPointAtKey(0, n * 0.01, n);
+        plotter->AddPointAtKey(5, n * 0.01, -n);
+    }
+
+    QFile txt;
+    QFile bin;
+    GraphFile::Saved saved;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit) {
+            limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
+            QVERIFY(limit->active);
+        }
+        saved = GraphFile::write(txt, bin, QStringLiteral("h"), &plotter->Keys(0), &plotter->Values(0), txtPattern,
+                                 binPattern, QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
+    }
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.report, QStringLiteral("Ошибка: графики не сохранены: %1: %2")
+                                   .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(failing)), reason));
+    QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList{"earlier_graphs.txt"});
+    QCOMPARE(readFile(earlier.fileName()), QByteArray("kept\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("nolog")));
 }
 
 void tst_GraphFiles::contextMenuSavesAndReportsFiles()
@@ -298,7 +600,9 @@ void tst_GraphFiles::contextMenuReportsAFailedSave()
     blocker.close();
     window.SaveGraphs();
     const QString log = window.findChild<QTextEdit *>(QStringLiteral("textEdit_log"))->toPlainText();
-    QVERIFY2(log.contains(QStringLiteral("Ошибка: графики не сохранены")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Ошибка: графики не сохранены: ")
+                          + QDir::toNativeSeparators(QDir::current().absoluteFilePath(QStringLiteral("!!log/")))),
+             qPrintable(log));
     QVERIFY(!log.contains(QStringLiteral("Графики сохранены")));
 }
 
@@ -322,6 +626,15 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
     QCOMPARE(p->Keys(0).size(), 50);
     QCOMPARE(p->Graph(0)->dataCount(), 50);
     QCOMPARE(p->Values(0).last(), 149.0);
+
+    // A load that fails says so once and leaves the curves on screen.
+    auto *pane = window.findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
+    const int lines = pane->document()->blockCount();
+    window.LoadGraphs(QStringLiteral("!!log/gone_graphs.bin"));
+    QCOMPARE(pane->document()->blockCount(), lines + 1);
+    QVERIFY2(pane->toPlainText().endsWith(QStringLiteral("nothing loaded (no such file); the plot is kept")),
+             qPrintable(pane->toPlainText()));
+    QCOMPARE(p->Graph(0)->dataCount(), 50);
 }
 
 QTEST_MAIN(tst_GraphFiles)

@@ -160,6 +160,16 @@ void MainWindow::decodeRxByte(uchar byte)
     rxRecordState = 0;
 }
 
+void MainWindow::ResetDecoding()
+{
+    rxRecord.clear();
+    rxRecordState = 0;
+    plotKeys[0].clear();
+    plotValues[0].clear();
+    if (graphHeight[0])
+        graphHeight[0]->data()->clear();
+}
+
 void MainWindow::addPlotPoint(int graph, float value)
 {
     if (graph != 0 || !graphHeight[graph])

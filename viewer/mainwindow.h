@@ -33,6 +33,8 @@ public:
     // The points of the current sweep, as the graph holds them.
     const QVector<double> &PlotKeys() const { return plotKeys[0]; }
     const QVector<double> &PlotValues() const { return plotValues[0]; }
+    // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
+    void ResetDecoding();
 
 private slots:
     void on_appendLog(QString s);

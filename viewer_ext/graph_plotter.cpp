@@ -1,17 +1,16 @@
 #include "graph_plotter.h"
 
 #include <QDateTime>
-#include <QTextStream>
-#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <qcustomplot.h>
 
 #include "axisselection.h"
 #include "elapsedtimeticker.h"
 #include "fixedsubtickticker.h"
+#include "graphfile.h"
 #include "replotthrottle.h"
 
 namespace {
@@ -23,8 +22,6 @@ const QColor graphColours[graph_plotter::graphCount] = {
     QColor(0, 128, 128),   QColor(255, 255, 0),   QColor(0, 255, 255),   QColor(153, 149, 140),
     QColor(255, 128, 0),   QColor(16, 28, 112),   QColor(80, 140, 70),   QColor(120, 110, 110),
 };
-
-constexpr int recordSize = 12;
 
 const QVector<double> noPoints;
 
@@ -323,88 +320,56 @@ void graph_plotter::_selectionChanged()
 
 void graph_plotter::on_saveGraphsToFile(QString s_header)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd HH_mm_ss"));
-    fileTxt.setFileName(tr("!!log/%1_graphs.txt").arg(stamp));
-    const bool txtOpen = fileTxt.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    fileBin.setFileName(tr("!!log/%1_graphs.bin").arg(stamp));
-    const bool binOpen = fileBin.open(QIODevice::WriteOnly | QIODevice::Truncate);
-
-    // Each line goes to the file as soon as it is complete.
-    QTextStream text(&fileTxt);
-    auto writeLine = [&](const QString &line) {
-        if (!txtOpen)
-            return;
-        text << line << '\n';
-        text.flush();
-    };
-    writeLine(s_header);
-    writeLine(QStringLiteral("time; value;").repeated(graphCount));
-
-    int rows = 0;
-    for (const QVector<double> &k : keys)
-        rows = qMax(rows, k.size());
-
-    QString line;
-    for (int n = 0; n < rows; ++n) {
-        line.clear();
-        for (int i = 0; i < graphCount; ++i) {
-            if (n >= keys[i].size()) {
-                line += QStringLiteral(" ; ;");
-                continue;
-            }
-            const double key = keys[i].at(n);
-            const double value = values[i].at(n);
-            // QString::number ignores the locale: always a point, never grouping.
-            line += QString::number(key, 'f', 6) + QLatin1Char(';') + QString::number(value, 'f', 6)
-                    + QLatin1Char(';');
-
-            uchar record[recordSize];
-            qToLittleEndian<qint32>(i, record);
-            const float k32 = float(key);
-            const float v32 = float(value);
-            quint32 bits;
-            std::memcpy(&bits, &k32, sizeof bits);
-            qToLittleEndian<quint32>(bits, record + 4);
-            std::memcpy(&bits, &v32, sizeof bits);
-            qToLittleEndian<quint32>(bits, record + 8);
-            if (binOpen)
-                fileBin.write(reinterpret_cast<const char *>(record), recordSize);
-        }
-        writeLine(line);
-    }
-
-    const bool txtWritten = txtOpen && text.status() == QTextStream::Ok && fileTxt.error() == QFileDevice::NoError;
-    fileTxt.close();
-    const bool binWritten = binOpen && fileBin.flush() && fileBin.error() == QFileDevice::NoError;
-    fileBin.close();
-
-    lastSaveFiles = QStringList{fileTxt.fileName(), fileBin.fileName()};
-    lastSaveOk = txtWritten && binWritten;
+    const GraphFile::Saved saved = GraphFile::write(fileTxt, fileBin, s_header, keys, values,
+                                                    tr("!!log/%1_graphs.txt"), tr("!!log/%1_graphs.bin"),
+                                                    QDateTime::currentDateTime());
+    lastSaveFiles = QStringList{saved.txtName, saved.binName};
+    lastSaveOk = saved.ok;
+    emit appendLog(saved.report);
 }
 
 void graph_plotter::on_loadGraphsFromFile(QString f_name)
 {
-    ResetGraphs();
-    if (!plot)
+    if (!plot) {
+        qWarning("graph_plotter::on_loadGraphsFromFile called before SetPlot");
+        return;
+    }
+    GraphFile::Loaded loaded = GraphFile::read(fileBin, f_name);
+    emit appendLog(loaded.report);
+    // A file that yields nothing leaves the operator's plot as it was.
+    if (loaded.points == 0)
         return;
 
-    fileBin.setFileName(f_name);
-    fileBin.open(QIODevice::ReadOnly);
-    uchar record[recordSize];
-    // An incomplete record at the end is not a point; a slot outside 0..19 is skipped.
-    while (!fileBin.atEnd()) {
-        if (fileBin.read(reinterpret_cast<char *>(record), recordSize) != recordSize)
-            break;
-        const qint32 slot = qFromLittleEndian<qint32>(record);
-        if (slot < 0 || slot >= graphCount)
-            continue;
-        float key;
-        float value;
-        quint32 bits = qFromLittleEndian<quint32>(record + 4);
-        std::memcpy(&key, &bits, sizeof key);
-        bits = qFromLittleEndian<quint32>(record + 8);
-        std::memcpy(&value, &bits, sizeof value);
-        AddPointAtKey(slot, key, value);
+    ResetGraphs();
+    for (int i = 0; i < graphCount; ++i) {
+        keys[i].swap(loaded.keys[i]);
+        values[i].swap(loaded.values[i]);
+        // Every graph, fed or not, shows what the file holds for its slot.
+        showSeries(i);
     }
-    fileBin.close();
+}
+
+void graph_plotter::showSeries(int index)
+{
+    QCPGraph *graph = graphs[index];
+    if (!graph)
+        return;
+    const QVector<double> &k = keys[index];
+    const QVector<double> &v = values[index];
+    auto finite = [](double x) { return std::isfinite(x); };
+    // One sort for the whole series. A key that is not finite has no place on the time axis and
+    // would break the ordering, so such a point stays in the store only.
+    if (std::all_of(k.cbegin(), k.cend(), finite)) {
+        graph->setData(k, v, std::is_sorted(k.cbegin(), k.cend()));
+        return;
+    }
+    QVector<double> shownKeys;
+    QVector<double> shownValues;
+    for (int n = 0; n < k.size(); ++n) {
+        if (finite(k.at(n))) {
+            shownKeys.append(k.at(n));
+            shownValues.append(v.at(n));
+        }
+    }
+    graph->setData(shownKeys, shownValues, std::is_sorted(shownKeys.cbegin(), shownKeys.cend()));
 }

@@ -57,6 +57,7 @@ public:
     bool LastSaveOk() const { return lastSaveOk; }
 
 signals:
+    // One line for the log pane about each save and each load.
     void appendLog(QString s);
 
 public slots:
@@ -74,6 +75,7 @@ private:
     bool usable(int index, const char *operation) const;
     void requestReplot();
     void setupValueAxis(QCPAxis *axis, const QColor &colour);
+    void showSeries(int index);
 
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidgetItem>
@@ -49,6 +48,7 @@ MainWindow::MainWindow(QWidget *parent)
     plotter->SetPlot(ui->widget_plot);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
+    connect(plotter, &graph_plotter::appendLog, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
 
     auto *thread = new QThread();
     serialTop = new SerialTop();
@@ -218,19 +218,6 @@ void MainWindow::SaveGraphs()
 {
     QDir().mkpath(QStringLiteral("!!log"));
     plotter->on_saveGraphsToFile(tr("Vandor ZidevuDuv: графики"));
-
-    const QStringList files = plotter->LastSaveFiles();
-    bool ok = plotter->LastSaveOk();
-    for (const QString &file : files)
-        ok = ok && QFileInfo(file).isFile();
-    if (ok) {
-        AppendLog(tr("Графики сохранены: %1, %2")
-                          .arg(QDir::toNativeSeparators(QFileInfo(files.value(0)).absoluteFilePath()),
-                               QDir::toNativeSeparators(QFileInfo(files.value(1)).absoluteFilePath())),
-                  true, logWhite);
-    } else {
-        AppendLog(tr("Ошибка: графики не сохранены (%1)").arg(files.join(QStringLiteral(", "))), true, logWhite);
-    }
 }
 
 void MainWindow::LoadGraphs(const QString &fileName)

@@ -21,6 +21,9 @@ public:
 
     static constexpr int maxObjects = 256;
 
+    // Bytes of the frame being collected; the decoder keeps it at 14 at most.
+    int RxBufferSize() const { return rxBuffer.size(); }
+
 signals:
     void logInfo(QString message);
     void logWarning(QString message);

@@ -1,0 +1,110 @@
+// The height decoder through the viewer window's received-chunk slot, offscreen. Checks, besides
+// crashes: every height shown is one that some six-byte window of the input encodes, and the
+// stream whole, byte by byte and in the input's chunks shows the same heights and label.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSet>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "chunkedinput.h"
+#include "chunkfeeder.h"
+#include "mainwindow.h"
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+MainWindow *window = nullptr;
+ChunkFeeder *feeder = nullptr;
+QLabel *label = nullptr;
+QCheckBox *logBox = nullptr;
+QTextEdit *logPane = nullptr;
+
+struct Shown
+{
+    QVector<double> heights;
+    QString label;
+    bool operator!=(const Shown &o) const { return heights != o.heights || label != o.label; }
+};
+
+Shown run(const QVector<QByteArray> &chunks, bool logOn)
+{
+    window->ResetDecoding();
+    label->setText(QString());
+    if (!logPane->document()->isEmpty())
+        logPane->clear();
+    logBox->setChecked(logOn);
+    for (const QByteArray &chunk : chunks)
+        feeder->feed(chunk);
+
+    if (logOn) {
+        int rxLines = 0;
+        for (const QString &line : logPane->toPlainText().split(QLatin1Char('\n')))
+            rxLines += line.contains(QLatin1String(": RxByte:")) ? 1 : 0;
+        int nonEmpty = 0;
+        for (const QByteArray &chunk : chunks)
+            nonEmpty += chunk.isEmpty() ? 0 : 1;
+        if (rxLines != nonEmpty)
+            fail("not one received-byte line per chunk");
+    } else if (!logPane->document()->isEmpty()) {
+        fail("a log line without the received-byte log");
+    }
+    return Shown{window->PlotValues(), label->text()};
+}
+
+QApplication *application = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: Qt tears its platform down only partly at exit, which would read as a leak.
+    application = new QApplication(*argc, *argv);
+    window = new MainWindow;
+    label = window->findChild<QLabel *>(QStringLiteral("label_distance"));
+    logBox = window->findChild<QCheckBox *>(QStringLiteral("checkBox_LogRxByte_rs485"));
+    logPane = window->findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
+    if (!label || !logBox || !logPane)
+        fail("form objects missing");
+    feeder = new ChunkFeeder;
+    if (!feeder->attach(window, "on_logRx(QByteArray)"))
+        fail("no received-chunk slot");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ChunkedInput input(data, size);
+    // One sweep holds 1000 heights; a longer stream would wrap it and hide heights from the check.
+    input.stream.truncate(999 * MainWindow::recordSize);
+
+    QSet<float> encodable;
+    const auto *b = reinterpret_cast<const uchar *>(input.stream.constData());
+    for (int i = 0; i + MainWindow::recordSize <= input.stream.size(); ++i)
+        encodable.insert(float(b[i + 2] + 256 * b[i + 3]) / 100.0f);
+
+    const Shown whole = run(input.whole(), input.flag);
+    for (double h : whole.heights) {
+        if (!encodable.contains(float(h)))
+            fail("a height no six bytes of the input encode");
+    }
+    const QString expectedLabel = whole.heights.isEmpty()
+            ? QString()
+            : QStringLiteral("Высота: %1 м").arg(QString::number(whole.heights.last(), 'f', 2));
+    if (whole.label != expectedLabel)
+        fail("label does not show the last height");
+    if (run(input.byteByByte(), input.flag) != whole)
+        fail("byte-by-byte feed differs from the whole stream");
+    if (run(input.chunked(), input.flag) != whole)
+        fail("chunked feed differs from the whole stream");
+    return 0;
+}

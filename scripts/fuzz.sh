@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz/ and runs each for the
+# given number of seconds (default 60), one after another. Exits non-zero on any finding.
+#   scripts/fuzz.sh [seconds] [extra libFuzzer options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+build=build-fuzz
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF \
+    ${CMAKE_EXTRA_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzzers
+
+failed=()
+for target in tracker_frames height_records graph_file; do
+    corpus="$build/fuzz/corpus/$target"
+    findings="$build/fuzz/findings"
+    mkdir -p "$corpus" "$findings"
+    echo "== fuzz_$target for ${seconds}s"
+    # New inputs go to the build's corpus; the seeds in fuzz/corpus/ are only read.
+    if nice "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=1 -dict="fuzz/$target.dict" -artifact_prefix="$findings/$target-" "$@" \
+        "$corpus" "fuzz/corpus/$target" >"$build/fuzz/$target.log" 2>&1; then
+        grep -E 'stat::number_of_executed_units|stat::new_units_added' "$build/fuzz/$target.log" || true
+    else
+        failed+=("$target")
+        tail -n 40 "$build/fuzz/$target.log"
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzzing found faults in: ${failed[*]} (inputs in $build/fuzz/findings/)" >&2
+    exit 1
+fi

@@ -1,0 +1,54 @@
+#ifndef GRAPHFILE_H
+#define GRAPHFILE_H
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+class QFile;
+
+// The graph file pair: the text file for people and the binary file of 12-byte records
+// (slot, key, value) that can be read back. No plot here, only the files and their reports.
+class GraphFile
+{
+    Q_DECLARE_TR_FUNCTIONS(GraphFile)
+
+public:
+    static constexpr int slotCount = 20;
+    static constexpr int recordSize = 12;
+    // Ten minutes at the full line rate are under 500,000 points; twice that is still drawn at
+    // once, anything larger cannot come from this program and is refused before it is read.
+    static constexpr qint64 maxPoints = 1000000;
+
+    struct Loaded
+    {
+        QVector<double> keys[slotCount];
+        QVector<double> values[slotCount];
+        qint64 points = 0;
+        qint64 badSlots = 0;  // records with a slot outside 0..19
+        int tailBytes = 0;    // bytes of an incomplete record at the end
+        QString failure;      // why the file could not be read at all; empty when it was
+        QString report;       // the one log line about this load
+    };
+
+    struct Saved
+    {
+        bool ok = false;
+        QString txtName;      // the names as built from the patterns, relative to the working folder
+        QString binName;
+        QString report;       // the one log line about this save
+    };
+
+    // Reads a graph binary file through `file`, which is closed again on return.
+    static Loaded read(QFile &file, const QString &fileName);
+
+    // Writes both files under temporary names and gives them their real names only when both
+    // are whole. The patterns carry %1 for the time stamp; a stamp whose names are taken gets a
+    // counter ("_2", "_3", ...), so an earlier save is never replaced.
+    static Saved write(QFile &txt, QFile &bin, const QString &header, const QVector<double> *keys,
+                       const QVector<double> *values, const QString &txtPattern, const QString &binPattern,
+                       const QDateTime &when);
+};
+
+#endif // GRAPHFILE_H
