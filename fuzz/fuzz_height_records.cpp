@@ -67,6 +67,8 @@ QApplication *application = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With no zone set, every local-time read looks at the zone file again.
+    qputenv("TZ", "UTC");
     // Never destroyed: Qt tears its platform down only partly at exit, which would read as a leak.
     application = new QApplication(*argc, *argv);
     window = new MainWindow;

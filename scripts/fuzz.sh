@@ -12,6 +12,10 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVI
     ${CMAKE_EXTRA_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
+# A small quarantine and short allocation stacks keep the runs fast; a finding is rerun with defaults.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+
 failed=()
 for target in tracker_frames height_records graph_file; do
     corpus="$build/fuzz/corpus/$target"
