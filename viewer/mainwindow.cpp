@@ -13,6 +13,7 @@
 #include "portbox.h"
 #include "replotthrottle.h"
 #include "serialtop.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 static void initResources()
@@ -42,6 +43,10 @@ MainWindow::MainWindow(QWidget *parent)
     // A port that cannot be opened must not pass in silence: the worker's reasons are shown.
     connect(serialTop, &SerialTop::logError, this, &MainWindow::on_appendLog);
     connect(serialTop, &SerialTop::logWarning, this, &MainWindow::on_appendLog);
+
+    statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
 
     thread->start(QThread::InheritPriority);
 
@@ -82,6 +87,7 @@ void MainWindow::on_connectedChange(bool state)
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
     if (!checked) {
+        statusLine->setDisconnected();
         serialTop->disconnectFromDevice();
         ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
         return;
@@ -104,8 +110,23 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     settings.parity = QSerialPort::NoParity;
     settings.stopBits = QSerialPort::OneStop;
     settings.flowControl = QSerialPort::NoFlowControl;
+    linkPort = port;
     serialTop->connectToDevice(&settings);
     ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_list_port;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->pushButton_connect_to_rs485->isChecked())
+        ui->pushButton_connect_to_rs485->click();
 }
 
 void MainWindow::on_toolButton_scan_port_rs485_clicked()
@@ -123,8 +144,10 @@ void MainWindow::on_logRx(QByteArray data)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->start();
 
+    counters.bytes += data.size();
     for (const char c : data)
         decodeRxByte(uchar(c));
+    statusLine->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
@@ -143,6 +166,11 @@ void MainWindow::decodeRxByte(uchar byte)
         if (byte == leadByte) {
             rxRecord.append(char(byte));
             rxRecordState = 1;
+            skipping = false;
+        } else if (!skipping) {
+            // One resync per run of skipped bytes, however long.
+            skipping = true;
+            ++counters.resyncs;
         }
         return;
     }
@@ -154,6 +182,7 @@ void MainWindow::decodeRxByte(uchar byte)
     const auto *r = reinterpret_cast<const uchar *>(rxRecord.constData());
     const int raw = r[2] + 256 * r[3];
     const float height = float(raw) / 100.0f;
+    ++counters.frames;
     addPlotPoint(0, height);
     ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(height), 'f', 2)));
     rxRecord.clear();

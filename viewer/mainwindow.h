@@ -8,11 +8,14 @@
 #include <QString>
 #include <QVector>
 
+#include "linkcounters.h"
+
 class QCPAxis;
 class QCPGraph;
 class QTimer;
 class ReplotThrottle;
 class SerialTop;
+class StatusLine;
 
 namespace Ui {
 class MainWindow;
@@ -35,6 +38,11 @@ public:
     const QVector<double> &PlotValues() const { return plotValues[0]; }
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
+    StatusLine *Status() const { return statusLine; }
+
+    // Start-up choices from the command line: a port to select (typed in if not listed) and
+    // whether to connect to the selected port at once.
+    void startLink(const QString &port, bool connectNow);
 
 private slots:
     void on_appendLog(QString s);
@@ -69,6 +77,11 @@ private:
     QString axisHeightLabel;
 
     ReplotThrottle *throttle = nullptr;
+
+    StatusLine *statusLine = nullptr;
+    LinkCounters counters;
+    bool skipping = false;
+    QString linkPort;
 };
 
 #endif // MAINWINDOW_H

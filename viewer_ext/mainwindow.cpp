@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidgetItem>
@@ -13,6 +14,7 @@
 #include "logline.h"
 #include "portbox.h"
 #include "serialtop.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 namespace {
@@ -65,6 +67,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
 
+    statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
+    connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
+
     thread->start(QThread::InheritPriority);
 }
 
@@ -104,11 +111,27 @@ void MainWindow::on_pushButton_com_scan_clicked()
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
     if (checked) {
-        serialTop->ConnectToPort(ui->comboBox_com_list->currentText());
+        linkPort = ui->comboBox_com_list->currentText();
+        serialTop->ConnectToPort(linkPort);
         plotStarted = false;
     } else {
+        statusLine->setDisconnected();
         serialTop->DisconnectFromPort();
     }
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_com_list;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->toolButton_connect->isChecked())
+        ui->toolButton_connect->setChecked(true);
 }
 
 void MainWindow::InitTrackerTable()
