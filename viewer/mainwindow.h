@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+class PacedUpdate;
 class QCPAxis;
 class QCPGraph;
 class QTimer;
@@ -67,6 +68,10 @@ private:
     QString axisHeightLabel;
 
     ReplotThrottle *throttle = nullptr;
+    PacedUpdate *heightShown = nullptr;
+    float shownHeight = 0;
+    qint64 recordsDecoded = 0;
+    qint64 reportedRecords = 0;
 };
 
 #endif // MAINWINDOW_H

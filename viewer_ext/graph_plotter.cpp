@@ -144,6 +144,8 @@ void graph_plotter::InitPlot()
 
     graphs[1]->setLineStyle(QCPGraph::lsNone);
     graphs[1]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 2));
+    // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
+    graphs[1]->setAntialiasedScatters(false);
 
     axes[0]->setLabel(QStringLiteral("Высота, см"));
     timeAxis->setLabel(QStringLiteral("Время, чч:мм:сс"));

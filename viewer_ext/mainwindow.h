@@ -8,8 +8,10 @@
 
 #include <vector>
 
+class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
+class TrackerTableFeed;
 class graph_plotter;
 
 namespace Ui {
@@ -62,6 +64,12 @@ private:
     graph_plotter *plotter = nullptr;
     bool plotStarted = false;
     qint64 plotTimeRef = 0;
+
+    TrackerTableFeed *tableFeed = nullptr;
+    PacedUpdate *resultShown = nullptr;
+    float resultR = 0;
+    float resultV = 0;
+    float resultSnr = 0;
 };
 
 #endif // MAINWINDOW_H
