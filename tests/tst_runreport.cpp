@@ -75,7 +75,7 @@ void tst_RunReport::countsAndLatency()
     arrive(14);
     arrive(28);
     QTRY_COMPARE(read(fileName).value(QStringLiteral("chunks")), 2.0);
-    report->countFrames(3);
+    report->setFrames(3);
     report->handled();
     throttle.requestShow();
     QTRY_COMPARE(shown.count(), 1);
@@ -88,7 +88,7 @@ void tst_RunReport::countsAndLatency()
     QTRY_COMPARE(read(fileName).value(QStringLiteral("pictures")), 2.0);
     QCOMPARE(read(fileName).value(QStringLiteral("latency_samples")), 2.0);
 
-    report->countFrames(1);
+    report->setFrames(4);
     report->handled();
     throttle.requestShow();
     QTRY_COMPARE(shown.count(), 3);

@@ -62,9 +62,9 @@ void RunReport::handled()
     waitingHandled = waiting.size();
 }
 
-void RunReport::countFrames(int count)
+void RunReport::setFrames(qint64 total)
 {
-    frames += count;
+    frames = total;
 }
 
 void RunReport::pictureShown()

@@ -37,7 +37,8 @@ public:
 
     // Everything that arrived so far has been handed to the widgets.
     void handled();
-    void countFrames(int count);
+    // The program's own count of valid frames (records) since it started.
+    void setFrames(qint64 total);
 
     static qint64 clockNs()
     {

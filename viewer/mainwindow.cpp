@@ -15,6 +15,7 @@
 #include "runreport.h"
 #include "replotthrottle.h"
 #include "serialtop.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 static void initResources()
@@ -45,6 +46,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::logError, this, &MainWindow::on_appendLog);
     connect(serialTop, &SerialTop::logWarning, this, &MainWindow::on_appendLog);
 
+    statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
+
     thread->start(QThread::InheritPriority);
 
     setupPlot();
@@ -57,8 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     if (RunReport *report = RunReport::create(throttle, this)) {
         report->watchArrivals(serialTop);
         connect(serialTop, &SerialTop::logRx, report, [this, report] {
-            report->countFrames(int(recordsDecoded - reportedRecords));
-            reportedRecords = recordsDecoded;
+            report->setFrames(counters.frames);
             report->handled();
         });
     }
@@ -93,6 +97,7 @@ void MainWindow::on_connectedChange(bool state)
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
     if (!checked) {
+        statusLine->setDisconnected();
         serialTop->disconnectFromDevice();
         ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
         return;
@@ -115,8 +120,29 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     settings.parity = QSerialPort::NoParity;
     settings.stopBits = QSerialPort::OneStop;
     settings.flowControl = QSerialPort::NoFlowControl;
+    linkPort = port;
     serialTop->connectToDevice(&settings);
     ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+}
+
+void MainWindow::showAtStart(bool receivedBytes)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte_rs485->isChecked())
+        ui->checkBox_LogRxByte_rs485->click();
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_list_port;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->pushButton_connect_to_rs485->isChecked())
+        ui->pushButton_connect_to_rs485->click();
 }
 
 void MainWindow::on_toolButton_scan_port_rs485_clicked()
@@ -134,8 +160,10 @@ void MainWindow::on_logRx(QByteArray data)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->start();
 
+    counters.bytes += data.size();
     for (const char c : data)
         decodeRxByte(uchar(c));
+    statusLine->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
@@ -154,6 +182,11 @@ void MainWindow::decodeRxByte(uchar byte)
         if (byte == leadByte) {
             rxRecord.append(char(byte));
             rxRecordState = 1;
+            skipping = false;
+        } else if (!skipping) {
+            // One resync per run of skipped bytes, however long.
+            skipping = true;
+            ++counters.resyncs;
         }
         return;
     }
@@ -165,7 +198,7 @@ void MainWindow::decodeRxByte(uchar byte)
     const auto *r = reinterpret_cast<const uchar *>(rxRecord.constData());
     const int raw = r[2] + 256 * r[3];
     const float height = float(raw) / 100.0f;
-    ++recordsDecoded;
+    ++counters.frames;
     addPlotPoint(0, height);
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = height;

@@ -76,6 +76,7 @@ private:
     bool usable(int index, const char *operation) const;
     void requestReplot();
     void setupValueAxis(QCPAxis *axis, const QColor &colour);
+    static void showValueAxis(QCPAxis *axis, bool visible);
 
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];

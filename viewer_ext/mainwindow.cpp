@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidgetItem>
@@ -17,6 +18,7 @@
 #include "runreport.h"
 #include "serialtop.h"
 #include "trackertablefeed.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 namespace {
@@ -74,17 +76,20 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
 
+    statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
+    connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
+
     thread->start(QThread::InheritPriority);
 
     if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
         report->watchArrivals(serialTop);
-        connect(serialTop, &SerialTop::rcvNewMeas, report, [report] { report->countFrames(1); report->handled(); });
-        connect(serialTop, &SerialTop::rcvObjs, report,
-                [report](QVector<int>, QVector<float>, QVector<float>, QVector<float>, int size) {
-                    report->countFrames(size);
-                    report->handled();
-                });
-        connect(serialTop, &SerialTop::rcvSels, report, [report] { report->countFrames(1); report->handled(); });
+        connect(serialTop, &SerialTop::countersChanged, report,
+                [report](const LinkCounters &counters) { report->setFrames(counters.frames); });
+        connect(serialTop, &SerialTop::rcvNewMeas, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvObjs, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvSels, report, &RunReport::handled);
     }
 }
 
@@ -124,11 +129,35 @@ void MainWindow::on_pushButton_com_scan_clicked()
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
     if (checked) {
-        serialTop->ConnectToPort(ui->comboBox_com_list->currentText());
+        linkPort = ui->comboBox_com_list->currentText();
+        serialTop->ConnectToPort(linkPort);
         plotStarted = false;
     } else {
+        statusLine->setDisconnected();
         serialTop->DisconnectFromPort();
     }
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_com_list;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->toolButton_connect->isChecked())
+        ui->toolButton_connect->setChecked(true);
+}
+
+void MainWindow::showAtStart(bool receivedBytes, bool objects)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte->isChecked())
+        ui->checkBox_LogRxByte->click();
+    if (objects && !ui->checkBox_VisibleObj->isChecked())
+        ui->checkBox_VisibleObj->click();
 }
 
 void MainWindow::InitTrackerTable()

@@ -11,6 +11,7 @@
 class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
+class StatusLine;
 class TrackerTableFeed;
 class graph_plotter;
 
@@ -39,6 +40,13 @@ public:
     ~MainWindow() override;
 
     graph_plotter *GraphPlotter() const { return plotter; }
+    StatusLine *Status() const { return statusLine; }
+
+    // Start-up choices from the command line: a port to select (typed in if not listed) and
+    // whether to connect to the selected port at once.
+    void startLink(const QString &port, bool connectNow);
+    // Ticks the received-byte log and the objects graph as the operator would.
+    void showAtStart(bool receivedBytes, bool objects);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -65,6 +73,8 @@ private:
     bool plotStarted = false;
     qint64 plotTimeRef = 0;
 
+    StatusLine *statusLine = nullptr;
+    QString linkPort;
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     float resultR = 0;

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVector>
 
+#include "linkcounters.h"
+
+class QTimer;
 class SerialWorker;
 
 // The window's handle on the serial link. Lives in the worker thread: the public connect and
@@ -35,6 +38,8 @@ signals:
     void rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size);
     void rcvSels(int id, float r, float v, float snr);
     void rcvNewMeas();
+    // The decoder's totals, a few times a second while they change.
+    void countersChanged(LinkCounters counters);
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -51,6 +56,7 @@ private slots:
 
 private:
     void _parseRxData(const QByteArray &data);
+    void reportCounters();
     void handleFrame();
 
     SerialWorker *worker = nullptr;
@@ -69,6 +75,10 @@ private:
     int objTotal = 0;
 
     QColor logColor = QColor(255, 255, 255, 255);
+
+    LinkCounters counters;
+    LinkCounters reported;
+    QTimer *countersTimer = nullptr;
 };
 
 #endif // SERIALTOP_H
