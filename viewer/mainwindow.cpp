@@ -14,6 +14,7 @@
 #include "portbox.h"
 #include "replotthrottle.h"
 #include "serialtop.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 static void initResources()
@@ -46,6 +47,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
+
+    statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
 
     thread->start(QThread::InheritPriority);
 
@@ -113,6 +118,7 @@ void MainWindow::on_modemLinesMissing(QString port)
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
     if (!checked) {
+        statusLine->setDisconnected();
         serialTop->disconnectFromDevice();
         ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
         return;
@@ -137,8 +143,23 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     settings.parity = QSerialPort::NoParity;
     settings.stopBits = QSerialPort::OneStop;
     settings.flowControl = QSerialPort::NoFlowControl;
+    linkPort = port;
     serialTop->connectToDevice(&settings);
     ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_list_port;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->pushButton_connect_to_rs485->isChecked())
+        ui->pushButton_connect_to_rs485->click();
 }
 
 void MainWindow::on_toolButton_scan_port_rs485_clicked()
@@ -156,8 +177,10 @@ void MainWindow::on_logRx(QByteArray data)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->start();
 
+    counters.bytes += data.size();
     for (const char c : data)
         decodeRxByte(uchar(c));
+    statusLine->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
@@ -176,6 +199,11 @@ void MainWindow::decodeRxByte(uchar byte)
         if (byte == leadByte) {
             rxRecord.append(char(byte));
             rxRecordState = 1;
+            skipping = false;
+        } else if (!skipping) {
+            // One resync per run of skipped bytes, however long.
+            skipping = true;
+            ++counters.resyncs;
         }
         return;
     }
@@ -187,6 +215,7 @@ void MainWindow::decodeRxByte(uchar byte)
     const auto *r = reinterpret_cast<const uchar *>(rxRecord.constData());
     const int raw = r[2] + 256 * r[3];
     const float height = float(raw) / 100.0f;
+    ++counters.frames;
     addPlotPoint(0, height);
     ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(height), 'f', 2)));
     rxRecord.clear();

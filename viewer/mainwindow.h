@@ -8,11 +8,14 @@
 #include <QString>
 #include <QVector>
 
+#include "linkcounters.h"
+
 class QCPAxis;
 class QCPGraph;
 class QTimer;
 class ReplotThrottle;
 class SerialTop;
+class StatusLine;
 
 namespace Ui {
 class MainWindow;
@@ -34,6 +37,11 @@ public:
     // The points of the current sweep, as the graph holds them.
     const QVector<double> &PlotKeys() const { return plotKeys[0]; }
     const QVector<double> &PlotValues() const { return plotValues[0]; }
+    StatusLine *Status() const { return statusLine; }
+
+    // Start-up choices from the command line: a port to select (typed in if not listed) and
+    // whether to connect to the selected port at once.
+    void startLink(const QString &port, bool connectNow);
 
 private slots:
     void on_appendLog(QString s);
@@ -72,6 +80,11 @@ private:
     QString axisHeightLabel;
 
     ReplotThrottle *throttle = nullptr;
+
+    StatusLine *statusLine = nullptr;
+    LinkCounters counters;
+    bool skipping = false;
+    QString linkPort;
 };
 
 #endif // MAINWINDOW_H

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidgetItem>
@@ -15,6 +16,7 @@
 #include "logline.h"
 #include "portbox.h"
 #include "serialtop.h"
+#include "statusline.h"
 #include "workerthread.h"
 
 namespace {
@@ -71,6 +73,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
 
+    statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
+    connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
+    connect(serialTop, &SerialTop::connectedChanged, this,
+            [this](bool state) { statusLine->setConnected(state, linkPort); });
+
     thread->start(QThread::InheritPriority);
 }
 
@@ -110,9 +117,11 @@ void MainWindow::on_pushButton_com_scan_clicked()
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
     if (checked) {
-        serialTop->ConnectToPort(ui->comboBox_com_list->currentText());
+        linkPort = ui->comboBox_com_list->currentText();
+        serialTop->ConnectToPort(linkPort);
         plotStarted = false;
     } else {
+        statusLine->setDisconnected();
         serialTop->DisconnectFromPort();
     }
 }
@@ -134,6 +143,20 @@ void MainWindow::on_openFailed(QString port, int kind, QString detail)
 {
     // Continues "Подключение...Ошибка подключения к порту" on the same line.
     AppendLog(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail), false, logWhite);
+}
+
+void MainWindow::startLink(const QString &port, bool connectNow)
+{
+    QComboBox *box = ui->comboBox_com_list;
+    if (!port.isEmpty()) {
+        const int index = box->findText(port);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        else
+            box->setCurrentText(port);
+    }
+    if (connectNow && !ui->toolButton_connect->isChecked())
+        ui->toolButton_connect->setChecked(true);
 }
 
 void MainWindow::InitTrackerTable()

@@ -10,6 +10,7 @@
 
 class QTableWidgetItem;
 class SerialTop;
+class StatusLine;
 class graph_plotter;
 
 namespace Ui {
@@ -38,6 +39,11 @@ public:
     ~MainWindow() override;
 
     graph_plotter *GraphPlotter() const { return plotter; }
+    StatusLine *Status() const { return statusLine; }
+
+    // Start-up choices from the command line: a port to select (typed in if not listed) and
+    // whether to connect to the selected port at once.
+    void startLink(const QString &port, bool connectNow);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -66,6 +72,9 @@ private:
     graph_plotter *plotter = nullptr;
     bool plotStarted = false;
     qint64 plotTimeRef = 0;
+
+    StatusLine *statusLine = nullptr;
+    QString linkPort;
 };
 
 #endif // MAINWINDOW_H

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include "logline.h"
 #include "serialworker.h"
@@ -42,6 +43,7 @@ SerialTop::SerialTop()
     : QObject(nullptr)
 {
     rxBuffer.reserve(frameSize);
+    qRegisterMetaType<LinkCounters>("LinkCounters");
 }
 
 SerialTop::~SerialTop() = default;
@@ -88,6 +90,12 @@ void SerialTop::Init()
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
     connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
+
+    // Counting costs an increment per frame; the totals leave the thread only a few times a second.
+    countersTimer = new QTimer(this);
+    countersTimer->setInterval(250);
+    connect(countersTimer, &QTimer::timeout, this, &SerialTop::reportCounters);
+    countersTimer->start();
 
     emit logInfo(tr("Serial port initialized"));
 }
@@ -148,8 +156,17 @@ void SerialTop::_disconnectFromPort()
     emit connectedChanged(false);
 }
 
+void SerialTop::reportCounters()
+{
+    if (counters == reported)
+        return;
+    reported = counters;
+    emit countersChanged(counters);
+}
+
 void SerialTop::_logRx(QByteArray data)
 {
+    counters.bytes += data.size();
     if (logRxByteEn)
         emit appendLog(LogLine::rxBytes(data), true, logColor);
     _parseRxData(data);
@@ -193,13 +210,16 @@ void SerialTop::handleFrame()
 
     // The end sequence is checked first: a frame with both faults reports only this one.
     if (f[12] != endByte || f[13] != endByte) {
+        ++counters.endErrors;
         emit appendLog(QStringLiteral("Ошибка EndSequence!!!"), true, logColor);
         return;
     }
     if (_calcCRC(rxBuffer.mid(4, 7)) != f[11]) {
+        ++counters.crcErrors;
         emit appendLog(QStringLiteral("Ошибка CRC!!!"), true, logColor);
         return;
     }
+    ++counters.frames;
 
     const quint16 id = quint16(f[2] | (f[3] << 8));
     if (id == idHeader) {

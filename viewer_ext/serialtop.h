@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVector>
 
+#include "linkcounters.h"
+
+class QTimer;
 class SerialWorker;
 
 // The window's handle on the serial link. Lives in the worker thread: the public connect and
@@ -39,6 +42,8 @@ signals:
     void linkLost(QString port, QString reason);
     // `kind` is a SerialWorker::OpenFailure; emitted after the log line that ends the attempt.
     void openFailed(QString port, int kind, QString detail);
+    // The decoder's totals, a few times a second while they change.
+    void countersChanged(LinkCounters counters);
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -58,6 +63,7 @@ private:
     void resetDecoder();
     void onOpenFailed(int kind, const QString &detail);
     void onLinkLost(const QString &reason);
+    void reportCounters();
     void handleFrame();
 
     SerialWorker *worker = nullptr;
@@ -79,6 +85,10 @@ private:
     int objTotal = 0;
 
     QColor logColor = QColor(255, 255, 255, 255);
+
+    LinkCounters counters;
+    LinkCounters reported;
+    QTimer *countersTimer = nullptr;
 };
 
 #endif // SERIALTOP_H

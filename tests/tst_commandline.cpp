@@ -1,0 +1,113 @@
+// The programs' command line: own options, help, version, errors, and Qt's options beside them.
+#include <QProcess>
+#include <QtTest>
+
+#include "commandline.h"
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void anotherOptionFitsIn();
+    void programs_data();
+    void programs();
+};
+
+void tst_CommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("connectNow");
+    QTest::addColumn<QString>("output");
+    QTest::addRow("nothing") << QStringList{"prog"} << true << 0 << "" << false << "";
+    QTest::addRow("port") << QStringList{"prog", "--port", "/dev/ttyUSB0"} << true << 0 << "/dev/ttyUSB0" << false << "";
+    QTest::addRow("port=") << QStringList{"prog", "--port=/dev/serial/by-id/usb-FTDI_1-if00-port0"} << true << 0
+                           << "/dev/serial/by-id/usb-FTDI_1-if00-port0" << false << "";
+    QTest::addRow("port and connect") << QStringList{"prog", "--connect", "--port", "COM3"} << true << 0 << "COM3"
+                                      << true << "";
+    QTest::addRow("connect alone") << QStringList{"prog", "--connect"} << true << 0 << "" << true << "";
+    QTest::addRow("help") << QStringList{"prog", "--help"} << false << 0 << "" << false << "--port <";
+    QTest::addRow("version") << QStringList{"prog", "--version"} << false << 0 << "" << false << "1.0";
+    QTest::addRow("unknown option") << QStringList{"prog", "--bogus"} << false << 2 << "" << false << "bogus";
+    QTest::addRow("port without name") << QStringList{"prog", "--port"} << false << 2 << "" << false << "port";
+}
+
+void tst_CommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, goesOn);
+    QFETCH(int, exitCode);
+    QFETCH(QString, port);
+    QFETCH(bool, connectNow);
+    QFETCH(QString, output);
+
+    CommandLine line(QStringLiteral("test"));
+    QCOMPARE(line.parse(arguments), goesOn);
+    QCOMPARE(line.exitCode(), exitCode);
+    QVERIFY2(line.output().contains(output), qPrintable(line.output()));
+    if (goesOn) {
+        QVERIFY(line.output().isEmpty());
+        QCOMPARE(line.port(), port);
+        QCOMPARE(line.connectAtStart(), connectNow);
+    }
+}
+
+void tst_CommandLine::anotherOptionFitsIn()
+{
+    CommandLine line(QStringLiteral("test"));
+    line.addOption({QStringLiteral("replay"), QStringLiteral("Replay a file."), QStringLiteral("file")});
+    QVERIFY(line.parse({"prog", "--replay", "/tmp/a.cap", "--port", "p"}));
+    QVERIFY(line.isSet(QStringLiteral("replay")));
+    QCOMPARE(line.value(QStringLiteral("replay")), QStringLiteral("/tmp/a.cap"));
+    QCOMPARE(line.port(), QStringLiteral("p"));
+
+    CommandLine help(QStringLiteral("test"));
+    help.addOption({QStringLiteral("replay"), QStringLiteral("Replay a file."), QStringLiteral("file")});
+    QVERIFY(!help.parse({"prog", "--help"}));
+    QVERIFY(help.output().contains(QStringLiteral("--replay <file>")));
+}
+
+void tst_CommandLine::programs_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addRow("viewer_ext") << QStringLiteral(VIEWER_EXT_PATH);
+    QTest::addRow("viewer") << QStringLiteral(VIEWER_PATH);
+}
+
+// The real programs: Qt's own -platform option still works beside ours, and --help, --version
+// and a wrong option end the program with the right code before any window shows.
+void tst_CommandLine::programs()
+{
+    QFETCH(QString, program);
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        QString inStdout;
+        QString inStderr;
+    };
+    const QList<Case> cases{
+            {{"-platform", "offscreen", "--version"}, 0, "1.0", ""},
+            {{"--help", "-platform", "offscreen"}, 0, "--connect", ""},
+            {{"-platform", "offscreen", "--no-such-option"}, 2, "", "no-such-option"},
+    };
+    for (const Case &c : cases) {
+        QProcess process;
+        process.start(program, c.arguments);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), c.exitCode);
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(out.contains(c.inStdout), qPrintable(out));
+        QVERIFY2(err.contains(c.inStderr), qPrintable(err));
+    }
+}
+
+QTEST_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

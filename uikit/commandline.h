@@ -1,0 +1,40 @@
+#ifndef COMMANDLINE_H
+#define COMMANDLINE_H
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// The programs' own command-line options; Qt's options (-platform, -style, ...) are taken by
+// the application object before this sees the arguments. Add an option with addOption() before
+// parse(); read it afterwards with isSet() and value().
+class CommandLine
+{
+public:
+    explicit CommandLine(const QString &description);
+
+    void addOption(const QCommandLineOption &option);
+
+    // False when the program is to end at once: --help, --version or an error. The text to
+    // print is in output(), for standard output when exitCode() is 0, standard error otherwise.
+    bool parse(const QStringList &arguments);
+    QString output() const { return outputText; }
+    int exitCode() const { return code; }
+    // Prints output() where it belongs; for main().
+    void print() const;
+
+    QString port() const;
+    bool connectAtStart() const;
+    bool isSet(const QString &name) const { return parser.isSet(name); }
+    QString value(const QString &name) const { return parser.value(name); }
+
+    static QString version();
+
+private:
+    QCommandLineParser parser;
+    QString outputText;
+    int code = 0;
+};
+
+#endif // COMMANDLINE_H

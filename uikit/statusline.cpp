@@ -1,0 +1,177 @@
+#include "statusline.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int portWidthPx = 240;
+constexpr int rateSampleMs = 1000;
+
+} // namespace
+
+StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
+    : QObject(bar)
+    , bar(bar)
+    , fields(fields)
+    , records(records)
+{
+    qRegisterMetaType<LinkCounters>("LinkCounters");
+
+    stateLabel = addLabel();
+    bytesLabel = addLabel();
+    framesLabel = addLabel();
+    rateLabel = addLabel();
+    if (fields.testFlag(CrcErrors))
+        crcLabel = addLabel();
+    if (fields.testFlag(EndErrors))
+        endLabel = addLabel();
+    if (fields.testFlag(Resyncs))
+        resyncLabel = addLabel();
+    ageLabel = addLabel();
+
+    timer.setInterval(refreshMs);
+    connect(&timer, &QTimer::timeout, this, &StatusLine::refresh);
+    timer.start();
+    sinceFrame.start();
+    rateClock.start();
+    refresh();
+}
+
+QLabel *StatusLine::addLabel()
+{
+    auto *label = new QLabel(bar);
+    bar->addWidget(label);
+    order.append(label);
+    return label;
+}
+
+QLabel *StatusLine::addField()
+{
+    // Before the age, which is the last field; QStatusBar places by index.
+    auto *label = new QLabel(bar);
+    const int index = order.indexOf(ageLabel);
+    bar->insertWidget(index, label);
+    order.insert(index, label);
+    return label;
+}
+
+QString StatusLine::text() const
+{
+    QStringList parts;
+    for (const QLabel *label : order) {
+        if (!label->text().isEmpty())
+            parts << label->text();
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+bool StatusLine::warnsNoData() const
+{
+    return link == Link::Connected && sinceFrame.elapsed() > silenceMs;
+}
+
+LinkCounters StatusLine::sinceConnect() const
+{
+    LinkCounters c;
+    c.bytes = latest.bytes - base.bytes;
+    c.frames = latest.frames - base.frames;
+    c.crcErrors = latest.crcErrors - base.crcErrors;
+    c.endErrors = latest.endErrors - base.endErrors;
+    c.resyncs = latest.resyncs - base.resyncs;
+    return c;
+}
+
+void StatusLine::setCounters(const LinkCounters &counters)
+{
+    if (counters.frames != latest.frames) {
+        sinceFrame.restart();
+        framesSeen = true;
+    }
+    latest = counters;
+}
+
+void StatusLine::setConnected(bool connected, const QString &name)
+{
+    if (connected) {
+        if (link == Link::Disconnected) {
+            base = latest;
+            framesSeen = false;
+            rate = 0;
+        }
+        if (link != Link::Connected)
+            sinceFrame.restart();
+        link = Link::Connected;
+        port = name;
+    } else if (link == Link::Connected) {
+        link = Link::Disconnected;
+    }
+    // A closed port after a loss stays "lost" until the operator disconnects.
+    refresh();
+}
+
+void StatusLine::setDisconnected()
+{
+    link = Link::Disconnected;
+    refresh();
+}
+
+void StatusLine::setLost(const QString &reason)
+{
+    link = Link::Lost;
+    lostReason = reason;
+    refresh();
+}
+
+void StatusLine::refresh()
+{
+    const LinkCounters c = sinceConnect();
+
+    switch (link) {
+    case Link::Disconnected:
+        stateLabel->setText(tr("Отключено"));
+        stateLabel->setToolTip(QString());
+        break;
+    case Link::Connected:
+        stateLabel->setText(tr("Подключено: %1")
+                                    .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
+        stateLabel->setToolTip(port);
+        break;
+    case Link::Lost:
+        stateLabel->setText(tr("Связь потеряна: %1").arg(lostReason));
+        stateLabel->setToolTip(port);
+        break;
+    }
+
+    bytesLabel->setText(tr("Байт: %1").arg(c.bytes));
+    framesLabel->setText(records ? tr("Записей: %1").arg(c.frames) : tr("Кадров: %1").arg(c.frames));
+
+    const qint64 sampleMs = rateClock.elapsed();
+    if (sampleMs >= rateSampleMs) {
+        rate = double(latest.frames - rateFrames) * 1000.0 / double(sampleMs);
+        rateFrames = latest.frames;
+        rateClock.restart();
+    }
+    const double shownRate = link == Link::Connected ? rate : 0.0;
+    rateLabel->setText((records ? tr("%1 зап/с") : tr("%1 кадр/с")).arg(QString::number(shownRate, 'f', 0)));
+
+    if (crcLabel)
+        crcLabel->setText(tr("Ошибки CRC: %1").arg(c.crcErrors));
+    if (endLabel)
+        endLabel->setText(tr("Ошибки конца: %1").arg(c.endErrors));
+    if (resyncLabel)
+        resyncLabel->setText(tr("Ресинхр.: %1").arg(c.resyncs));
+
+    if (warnsNoData()) {
+        ageLabel->setText(tr("Нет данных %1 с").arg(sinceFrame.elapsed() / 1000));
+        ageLabel->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }"));
+    } else {
+        ageLabel->setStyleSheet(QString());
+        if (link == Link::Connected && framesSeen)
+            ageLabel->setText(tr("Последний кадр: %1 с назад")
+                                      .arg(QString::number(double(sinceFrame.elapsed()) / 1000.0, 'f', 1)));
+        else
+            ageLabel->setText(QString());
+    }
+}

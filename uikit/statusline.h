@@ -1,0 +1,84 @@
+#ifndef STATUSLINE_H
+#define STATUSLINE_H
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "linkcounters.h"
+
+class QLabel;
+class QStatusBar;
+
+// The status bar of both windows: link state, counters since the operator's last connect, frame
+// rate and the age of the last valid frame, which turns into a warning after a silence while
+// connected. Counters are pushed in whenever the decoder reports them; the line redraws itself a
+// few times a second.
+class StatusLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Field { CrcErrors = 0x1, EndErrors = 0x2, Resyncs = 0x4 };
+    Q_DECLARE_FLAGS(Fields, Field)
+
+    static constexpr int refreshMs = 250;
+    static constexpr int silenceMs = 2000;
+
+    // `records` names the units "records" instead of "frames" (the viewer's height records).
+    StatusLine(QStatusBar *bar, Fields fields, bool records = false);
+
+    // One more label for the caller to fill, shown before the age of the last frame.
+    QLabel *addField();
+
+    // The line as the operator reads it, fields separated by " | ".
+    QString text() const;
+    bool warnsNoData() const;
+    LinkCounters shown() const { return sinceConnect(); }
+
+public slots:
+    void setCounters(const LinkCounters &counters);
+    // The operator's connect starts new counts; a connect after a lost link goes on counting.
+    void setConnected(bool connected, const QString &port);
+    void setLost(const QString &reason);
+    // The operator asked to disconnect.
+    void setDisconnected();
+    void refresh();
+
+private:
+    enum class Link { Disconnected, Connected, Lost };
+
+    QLabel *addLabel();
+    LinkCounters sinceConnect() const;
+
+    QStatusBar *bar = nullptr;
+    Fields fields;
+    bool records = false;
+    QLabel *stateLabel = nullptr;
+    QLabel *bytesLabel = nullptr;
+    QLabel *framesLabel = nullptr;
+    QLabel *rateLabel = nullptr;
+    QLabel *crcLabel = nullptr;
+    QLabel *endLabel = nullptr;
+    QLabel *resyncLabel = nullptr;
+    QLabel *ageLabel = nullptr;
+    QList<QLabel *> order;
+
+    Link link = Link::Disconnected;
+    QString port;
+    QString lostReason;
+    LinkCounters latest;
+    LinkCounters base;
+    bool framesSeen = false;
+    QElapsedTimer sinceFrame;     // since the last rise of the frame count, or the connect
+    qint64 rateFrames = 0;
+    QElapsedTimer rateClock;
+    double rate = 0;
+    QTimer timer;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(StatusLine::Fields)
+
+#endif // STATUSLINE_H
