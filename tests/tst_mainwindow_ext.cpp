@@ -346,7 +346,7 @@ void tst_MainWindowExt::longObjectListFillsSixteenRows()
     QVERIFY(QMetaObject::invokeMethod(window, "on_rcvObjs", Q_ARG(QVector<int>, ids), Q_ARG(QVector<float>, r),
                                       Q_ARG(QVector<float>, v), Q_ARG(QVector<float>, snr), Q_ARG(int, 20)));
     auto *table = child<QTableWidget>("tableWidget_Tracker");
-    QCOMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
+    QTRY_COMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
     QCOMPARE(table->item(15, 1)->text(), QStringLiteral("1500"));
     QCOMPARE(table->item(15, 2)->text(), QStringLiteral("-0.1"));
     QCOMPARE(window->GraphPlotter()->Keys(1).size(), 20);

@@ -160,7 +160,7 @@ void tst_Viewer::decoding()
     QFETCH(QVector<double>, heights);
     for (const QByteArray &c : chunks)
         feed(c);
-    QCOMPARE(child<QLabel>("label_distance")->text(), label);
+    QTRY_COMPARE(child<QLabel>("label_distance")->text(), label);
     QCOMPARE(window->PlotValues().size(), heights.size());
     for (int i = 0; i < heights.size(); ++i) {
         QCOMPARE(window->PlotKeys().at(i), double(i));

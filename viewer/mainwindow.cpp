@@ -11,7 +11,9 @@
 #include "fixedsubtickticker.h"
 #include "linkmessages.h"
 #include "logline.h"
+#include "pacedupdate.h"
 #include "portbox.h"
+#include "runreport.h"
 #include "replotthrottle.h"
 #include "serialtop.h"
 #include "statusline.h"
@@ -60,6 +62,14 @@ MainWindow::MainWindow(QWidget *parent)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->setSingleShot(true);
     connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
+
+    if (RunReport *report = RunReport::create(throttle, this)) {
+        report->watchArrivals(serialTop);
+        connect(serialTop, &SerialTop::logRx, report, [this, report] {
+            report->setFrames(counters.frames);
+            report->handled();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +158,12 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
 }
 
+void MainWindow::showAtStart(bool receivedBytes)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte_rs485->isChecked())
+        ui->checkBox_LogRxByte_rs485->click();
+}
+
 void MainWindow::startLink(const QString &port, bool connectNow)
 {
     QComboBox *box = ui->comboBox_list_port;
@@ -217,7 +233,9 @@ void MainWindow::decodeRxByte(uchar byte)
     const float height = float(raw) / 100.0f;
     ++counters.frames;
     addPlotPoint(0, height);
-    ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(height), 'f', 2)));
+    // The label shows the last height before each picture; a burst of records is read as one.
+    shownHeight = height;
+    heightShown->mark();
     rxRecord.clear();
     rxRecordState = 0;
 }
@@ -241,7 +259,8 @@ void MainWindow::addPlotPoint(int graph, float value)
     values.append(double(value));
     // Keys grow within a sweep, so this is an append, not a copy of the sweep.
     g->addData(key, double(value));
-    throttle->request();
+    // Axes and grid stay put between records: only the curve's layer is drawn again.
+    throttle->requestLayer(g->layer());
 }
 
 void MainWindow::setupGridAxis(QCPAxis *axis)
@@ -287,6 +306,13 @@ void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->widget_plotter;
     throttle = new ReplotThrottle(plot, this);
+    heightShown = new PacedUpdate(throttle, [this] {
+        ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
+    }, this);
+    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid;
+    // its 1.5-px line is drawn segment by segment, which avoids the wide-line stroker.
+    plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
 
     plotColor = QColor(0, 0, 0, 255);
     axisHeightLabel = tr("Высота, м");

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+class PacedUpdate;
 #include "linkcounters.h"
 
 class QCPAxis;
@@ -42,6 +43,8 @@ public:
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
+    // Ticks the received-byte log as the operator would.
+    void showAtStart(bool receivedBytes);
 
 private slots:
     void on_appendLog(QString s);
@@ -85,6 +88,9 @@ private:
     LinkCounters counters;
     bool skipping = false;
     QString linkPort;
+
+    PacedUpdate *heightShown = nullptr;
+    float shownHeight = 0;
 };
 
 #endif // MAINWINDOW_H

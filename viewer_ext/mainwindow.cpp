@@ -14,8 +14,11 @@
 #include "graph_plotter.h"
 #include "linkmessages.h"
 #include "logline.h"
+#include "pacedupdate.h"
 #include "portbox.h"
+#include "runreport.h"
 #include "serialtop.h"
+#include "trackertablefeed.h"
 #include "statusline.h"
 #include "workerthread.h"
 
@@ -52,6 +55,12 @@ MainWindow::MainWindow(QWidget *parent)
 
     plotter = new graph_plotter();
     plotter->SetPlot(ui->widget_plot);
+    // Table and label change with every frame; they are shown with the plot's pictures.
+    tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
+    resultShown = new PacedUpdate(plotter->Throttle(), [this] {
+        ui->label_rezult->setText(tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(resultR, 0))
+                                  + tr("%1(м/с) / ").arg(fixed(resultV, 1)) + tr("%1 ").arg(fixed(resultSnr, 0)));
+    }, this);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
 
@@ -79,6 +88,15 @@ MainWindow::MainWindow(QWidget *parent)
             [this](bool state) { statusLine->setConnected(state, linkPort); });
 
     thread->start(QThread::InheritPriority);
+
+    if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
+        report->watchArrivals(serialTop);
+        connect(serialTop, &SerialTop::countersChanged, report,
+                [report](const LinkCounters &counters) { report->setFrames(counters.frames); });
+        connect(serialTop, &SerialTop::rcvNewMeas, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvObjs, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvSels, report, &RunReport::handled);
+    }
 }
 
 MainWindow::~MainWindow()
@@ -159,6 +177,14 @@ void MainWindow::startLink(const QString &port, bool connectNow)
         ui->toolButton_connect->setChecked(true);
 }
 
+void MainWindow::showAtStart(bool receivedBytes, bool objects)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte->isChecked())
+        ui->checkBox_LogRxByte->click();
+    if (objects && !ui->checkBox_VisibleObj->isChecked())
+        ui->checkBox_VisibleObj->click();
+}
+
 void MainWindow::InitTrackerTable()
 {
     QTableWidget *table = ui->tableWidget_Tracker;
@@ -190,12 +216,7 @@ void MainWindow::InitTrackerTable()
 
 void MainWindow::ClearTrackerTable()
 {
-    for (const TrackerRow &row : trackerRows) {
-        row.id->setText(QString());
-        row.r->setText(QString());
-        row.v->setText(QString());
-        row.snr->setText(QString());
-    }
+    tableFeed->clear();
 }
 
 void MainWindow::on_rcvNewMeas()
@@ -210,16 +231,9 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
         return;
     size = qMin(size, id.size());
     // The table has 16 rows; objects beyond them still go to the plot.
-    for (int i = 0; i < size; ++i) {
-        if (i < int(trackerRows.size())) {
-            const TrackerRow &row = trackerRows[size_t(i)];
-            row.id->setText(QString::number(id.at(i)));
-            row.r->setText(fixed(r.at(i), 0));
-            row.v->setText(fixed(v.at(i), 1));
-            row.snr->setText(fixed(snr.at(i), 0));
-        }
+    tableFeed->setObjects(id, r, v, snr, size);
+    for (int i = 0; i < size; ++i)
         plotter->AddPoint(1, t, double(r.at(i)));
-    }
 }
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
@@ -236,12 +250,14 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
         plotTimeRef = now;
     }
 
-    const QString text = tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0))
-            + tr("%1(м/с) / ").arg(fixed(v, 1)) + tr("%1 ").arg(fixed(snr, 0));
+    // The label is built from the last result before the picture.
+    resultR = r;
+    resultV = v;
+    resultSnr = snr;
+    resultShown->mark();
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
-    ui->label_rezult->setText(text);
 }
 
 void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)

@@ -8,9 +8,11 @@
 
 #include <vector>
 
+class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
+class TrackerTableFeed;
 class graph_plotter;
 
 namespace Ui {
@@ -44,6 +46,8 @@ public:
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
+    // Ticks the received-byte log and the objects graph as the operator would.
+    void showAtStart(bool receivedBytes, bool objects);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -75,6 +79,11 @@ private:
 
     StatusLine *statusLine = nullptr;
     QString linkPort;
+    TrackerTableFeed *tableFeed = nullptr;
+    PacedUpdate *resultShown = nullptr;
+    float resultR = 0;
+    float resultV = 0;
+    float resultSnr = 0;
 };
 
 #endif // MAINWINDOW_H

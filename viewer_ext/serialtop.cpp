@@ -37,11 +37,20 @@ Payload decodePayload(const uchar *f)
     return p;
 }
 
+uchar checksum(const uchar *bytes, int size)
+{
+    uint sum = 0;
+    for (int i = 0; i < size; ++i)
+        sum += bytes[i];
+    return uchar(sum & 0xFF);
+}
+
 } // namespace
 
 SerialTop::SerialTop()
     : QObject(nullptr)
 {
+    // Emptied with resize(0), which keeps this capacity: no allocation per frame.
     rxBuffer.reserve(frameSize);
     qRegisterMetaType<LinkCounters>("LinkCounters");
 }
@@ -71,7 +80,7 @@ void SerialTop::SetLogTxByteEn(int state)
 // Runs in the worker thread; the worker and its port are created here so they belong to it.
 void SerialTop::Init()
 {
-    rxBuffer.clear();
+    rxBuffer.resize(0);
     logRxByteEn = false;
     logTxByteEn = false;
     connected = false;
@@ -174,10 +183,7 @@ void SerialTop::_logRx(QByteArray data)
 
 uchar SerialTop::_calcCRC(QByteArray data)
 {
-    uint sum = 0;
-    for (const char c : data)
-        sum += uchar(c);
-    return uchar(sum & 0xFF);
+    return checksum(reinterpret_cast<const uchar *>(data.constData()), data.size());
 }
 
 void SerialTop::_parseRxData(const QByteArray &data)
@@ -193,12 +199,12 @@ void SerialTop::_parseRxData(const QByteArray &data)
                     syncCount = 0;
                 }
             } else {
-                rxBuffer.clear();
+                rxBuffer.resize(0);
                 syncCount = 0;
             }
         } else if (rxBuffer.size() == frameSize) {
             handleFrame();
-            rxBuffer.clear();
+            rxBuffer.resize(0);
             rxState = 0;
         }
     }
@@ -214,7 +220,7 @@ void SerialTop::handleFrame()
         emit appendLog(QStringLiteral("Ошибка EndSequence!!!"), true, logColor);
         return;
     }
-    if (_calcCRC(rxBuffer.mid(4, 7)) != f[11]) {
+    if (checksum(f + 4, 7) != f[11]) {
         ++counters.crcErrors;
         emit appendLog(QStringLiteral("Ошибка CRC!!!"), true, logColor);
         return;
