@@ -44,6 +44,7 @@ private slots:
     void trackerTableLayout();
     void connectShowsOneLine();
     void missingPortShowsError();
+    void lostLineIsToldOnceAndOnePressReconnects();
     void liveFramesFillTableLabelAndPlot();
     void rxByteLineOnlyWhileTicked();
     void longObjectListFillsSixteenRows();
@@ -232,9 +233,40 @@ void tst_MainWindowExt::connectShowsOneLine()
 void tst_MainWindowExt::missingPortShowsError()
 {
     connectTo(QStringLiteral("/nonexistent/ttyVIEWER1"));
-    QTRY_COMPARE(logLines(), QStringList{"Подключение...Ошибка подключения к порту"});
-    // The button stays as the operator left it.
-    QVERIFY(child<QToolButton>("toolButton_connect")->isChecked());
+    QTRY_COMPARE(logLines(),
+                 QStringList{"Подключение...Ошибка подключения к порту: порт /nonexistent/ttyVIEWER1 не найден"});
+    // A failed open leaves the button ready for the next attempt.
+    QTRY_VERIFY(!child<QToolButton>("toolButton_connect")->isChecked());
+}
+
+void tst_MainWindowExt::lostLineIsToldOnceAndOnePressReconnects()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    connectTo(line.devicePath());
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
+    auto *button = child<QToolButton>("toolButton_connect");
+
+    // The far end vanishes in the middle of a result frame.
+    const QByteArray result = DeviceFrames::result(7, 30, 250, 1.5);
+    QVERIFY(line.write(result.left(6)));
+    line.cut();
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked(), 5000);
+    QTRY_COMPARE(logLines().size(), 2);
+    const QString lost = logLines().at(1);
+    QVERIFY2(lost.startsWith(QStringLiteral("Связь с портом %1 потеряна (").arg(line.devicePath())), qPrintable(lost));
+    QTest::qWait(300);
+    QCOMPARE(logLines().size(), 2);
+
+    QVERIFY2(line.restart(), qPrintable(line.error()));
+    button->click();
+    QVERIFY(button->isChecked());
+    QTRY_COMPARE(logLines().value(2), QStringLiteral("Подключение...OK"));
+    QCOMPARE(logLines().size(), 3);
+    // The frame cut by the loss does not swallow the first one after the reconnect.
+    QVERIFY(line.write(result));
+    QTRY_VERIFY(child<QLabel>("label_rezult")->text().startsWith(QStringLiteral("Резальтат (D/V/SNR): 250(см)")));
+    QVERIFY(button->isChecked());
 }
 
 void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
@@ -242,7 +274,7 @@ void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
 
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     table->item(5, 1)->setText(QStringLiteral("old"));
@@ -284,7 +316,7 @@ void tst_MainWindowExt::rxByteLineOnlyWhileTicked()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
 
     auto *box = child<QCheckBox>("checkBox_LogRxByte");
     box->click();
@@ -367,7 +399,7 @@ void tst_MainWindowExt::closeWhileConnected()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
     QVERIFY(line.write(QByteArray(4096, char(0xAA))));
     QTest::qWait(20);
     delete window; // must stop the worker thread without a warning or a crash

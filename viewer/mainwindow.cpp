@@ -9,6 +9,7 @@
 
 #include "axisselection.h"
 #include "fixedsubtickticker.h"
+#include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -30,6 +31,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
+    // Oldest lines go first, so a byte dump cannot eat the memory.
+    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
 
     auto *thread = new QThread();
     serialTop = new SerialTop();
@@ -42,9 +45,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(thread, &QThread::finished, serialTop, &QObject::deleteLater);
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
     connect(serialTop, &SerialTop::logRx, this, &MainWindow::on_logRx);
-    // A port that cannot be opened must not pass in silence: the worker's reasons are shown.
-    connect(serialTop, &SerialTop::logError, this, &MainWindow::on_appendLog);
-    connect(serialTop, &SerialTop::logWarning, this, &MainWindow::on_appendLog);
+    // A failed open and a lost link are told once each, with the reason, in the window's language.
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
+    connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
 
     statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
     connect(serialTop, &SerialTop::connectedChanged, this,
@@ -88,10 +92,37 @@ void MainWindow::on_connectedChange(bool state)
     const QString port = ui->comboBox_list_port->currentText();
     if (state) {
         on_appendLog(tr("Connected to ") + port);
+        // A late report of an earlier disconnect may have reset the button; this is the newest.
+        ui->pushButton_connect_to_rs485->setChecked(true);
+        ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
     } else {
         on_appendLog(tr("Disconnected of ") + port);
         on_appendLog(tr("Устройство отключено"));
+        showDisconnected();
     }
+}
+
+void MainWindow::showDisconnected()
+{
+    // setChecked does not emit clicked, so this sends no request.
+    ui->pushButton_connect_to_rs485->setChecked(false);
+    ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
+}
+
+void MainWindow::on_linkLost(QString port, QString reason)
+{
+    on_appendLog(LinkMessages::lost(port, reason));
+}
+
+void MainWindow::on_openFailed(QString port, int kind, QString detail)
+{
+    on_appendLog(LinkMessages::openFailureLine(port, kind, detail));
+    showDisconnected();
+}
+
+void MainWindow::on_modemLinesMissing(QString port)
+{
+    on_appendLog(LinkMessages::noModemLines(port));
 }
 
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
@@ -106,6 +137,8 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     const QString port = ui->comboBox_list_port->currentText();
     if (port.isEmpty()) {
         on_appendLog(tr("Нет доступных COM портов"));
+        // Nothing was requested, so the button must not look connected.
+        ui->pushButton_connect_to_rs485->setChecked(false);
         return;
     }
 
@@ -316,6 +349,8 @@ void MainWindow::setupPlot()
     graphHeight[0]->setData(plotKeys[0], plotValues[0]);
     graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
     graphHeight[0]->setVisible(true);
+    // No legend is shown, but its item would still be measured at every full redraw.
+    plot->legend->clearItems();
 
     connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
             plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));

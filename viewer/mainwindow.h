@@ -30,6 +30,7 @@ public:
     static constexpr int sweepPoints = 1000;
     static constexpr int recordSize = 6;
     static constexpr uchar leadByte = 0xFE;
+    static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -55,8 +56,12 @@ private slots:
     void on_timerRxByteStatusReset();
     void on_pushButton_connect_to_rs485_clicked(bool checked);
     void on_toolButton_scan_port_rs485_clicked();
+    void on_linkLost(QString port, QString reason);
+    void on_openFailed(QString port, int kind, QString detail);
+    void on_modemLinesMissing(QString port);
 
 private:
+    void showDisconnected();
     void decodeRxByte(uchar byte);
     void addPlotPoint(int graph, float value);
     void setupPlot();

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "graph_plotter.h"
+#include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -47,6 +48,8 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<QVector<float>>("QVector<float>");
 
     ui->setupUi(this);
+    // Oldest lines go first, so a byte dump or a run of bad frames cannot eat the memory.
+    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
     InitTrackerTable();
 
     plotter = new graph_plotter();
@@ -75,6 +78,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvSels, this, &MainWindow::on_rcvSels);
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
+    connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
 
     statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
     connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
@@ -136,6 +142,25 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
         statusLine->setDisconnected();
         serialTop->DisconnectFromPort();
     }
+}
+
+void MainWindow::on_connectedChanged(bool state)
+{
+    // The button follows the link: a failed open or a lost line leaves it ready for the next
+    // press. Blocked, so that showing the state sends no request.
+    const QSignalBlocker blocker(ui->toolButton_connect);
+    ui->toolButton_connect->setChecked(state);
+}
+
+void MainWindow::on_linkLost(QString port, QString reason)
+{
+    AppendLog(LinkMessages::lost(port, reason), true, logWhite);
+}
+
+void MainWindow::on_openFailed(QString port, int kind, QString detail)
+{
+    // Continues "Подключение...Ошибка подключения к порту" on the same line.
+    AppendLog(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail), false, logWhite);
 }
 
 void MainWindow::startLink(const QString &port, bool connectNow)

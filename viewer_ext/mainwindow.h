@@ -35,6 +35,7 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -61,6 +62,9 @@ private slots:
     void on_rcvNewMeas();
     void on_checkBox_VisibleObj_clicked(bool checked);
     void showPlotMenu(const QPoint &pos);
+    void on_connectedChanged(bool state);
+    void on_linkLost(QString port, QString reason);
+    void on_openFailed(QString port, int kind, QString detail);
 
 private:
     void InitTrackerTable();

@@ -97,6 +97,8 @@ void SerialTop::Init()
     connect(worker, &SerialWorker::logRx, this, &SerialTop::_logRx);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
+    connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
+    connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
 
     // Counting costs an increment per frame; the totals leave the thread only a few times a second.
     countersTimer = new QTimer(this);
@@ -119,13 +121,40 @@ void SerialTop::_connectToPort(QString name_port)
     settings.stopBits = QSerialPort::TwoStop;
     settings.flowControl = QSerialPort::NoFlowControl;
 
-    if (worker->openPort(&settings) == 0) {
+    portName = name_port;
+    openFailureKind = -1;
+    const int rc = worker->openPort(&settings);
+    if (rc == 0) {
         connected = true;
+        // A frame cut off by an earlier loss or disconnect must not swallow the first new one.
+        resetDecoder();
         emit appendLog(QStringLiteral("OK"), false, logColor);
     } else {
         emit appendLog(QStringLiteral("Ошибка подключения к порту"), false, logColor);
+        if (openFailureKind >= 0)
+            emit openFailed(name_port, openFailureKind, openFailureDetail);
     }
     emit connectedChanged(connected);
+}
+
+void SerialTop::onOpenFailed(int kind, const QString &detail)
+{
+    openFailureKind = kind;
+    openFailureDetail = detail;
+}
+
+void SerialTop::onLinkLost(const QString &reason)
+{
+    connected = false;
+    emit linkLost(portName, reason);
+    emit connectedChanged(false);
+}
+
+void SerialTop::resetDecoder()
+{
+    rxBuffer.clear();
+    rxState = 0;
+    syncCount = 0;
 }
 
 void SerialTop::_disconnectFromPort()
