@@ -329,6 +329,8 @@ void MainWindow::setupPlot()
     graphHeight[0]->setData(plotKeys[0], plotValues[0]);
     graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
     graphHeight[0]->setVisible(true);
+    // No legend is shown, but its item would still be measured at every full redraw.
+    plot->legend->clearItems();
 
     connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
             plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
