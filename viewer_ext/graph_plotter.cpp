@@ -158,6 +158,8 @@ void graph_plotter::InitPlot()
     // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
     graphs[1]->setAntialiasedScatters(false);
 
+    // The overlay (only ever an empty layer here) shares the one buffer: one copy less per picture.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     // No legend is shown, but its items would still be measured at every redraw.
     plot->legend->clearItems();
 
