@@ -9,6 +9,7 @@
 
 #include "axisselection.h"
 #include "fixedsubtickticker.h"
+#include "heightdecoder.h"
 #include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
@@ -57,6 +58,10 @@ MainWindow::MainWindow(QWidget *parent)
     thread->start(QThread::InheritPriority);
 
     setupPlot();
+
+    heightDecoder = new HeightDecoder(this);
+    connect(heightDecoder, &HeightDecoder::heightDecoded, this, &MainWindow::on_heightDecoded);
+    connect(heightDecoder, &HeightDecoder::resyncReport, this, &MainWindow::on_resyncReport);
 
     timerRxByteStatus = new QTimer(this);
     timerRxByteStatus->setInterval(200);
@@ -143,8 +148,7 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     }
 
     // A record begun on an earlier connection would be completed by unrelated bytes.
-    rxRecord.clear();
-    rxRecordState = 0;
+    heightDecoder->reset();
 
     serialPortSettings_t settings;
     settings.name = port;
@@ -194,8 +198,10 @@ void MainWindow::on_logRx(QByteArray data)
     timerRxByteStatus->start();
 
     counters.bytes += data.size();
-    for (const char c : data)
-        decodeRxByte(uchar(c));
+    feeding = true;
+    heightDecoder->feed(data);
+    feeding = false;
+    counters.resyncs = heightDecoder->resyncs();
     statusLine->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
@@ -207,37 +213,21 @@ void MainWindow::on_timerRxByteStatusReset()
     ui->radioButton_rx_byte_status->setChecked(false);
 }
 
-void MainWindow::decodeRxByte(uchar byte)
+void MainWindow::on_heightDecoded(float metres)
 {
-    if (rxRecordState == 0) {
-        // Every record must start with the lead byte; anything else is skipped until one comes,
-        // so a lost or extra byte costs one record, not every later one.
-        if (byte == leadByte) {
-            rxRecord.append(char(byte));
-            rxRecordState = 1;
-            skipping = false;
-        } else if (!skipping) {
-            // One resync per run of skipped bytes, however long.
-            skipping = true;
-            ++counters.resyncs;
-        }
-        return;
-    }
-
-    rxRecord.append(char(byte));
-    if (rxRecord.size() < recordSize)
-        return;
-
-    const auto *r = reinterpret_cast<const uchar *>(rxRecord.constData());
-    const int raw = r[2] + 256 * r[3];
-    const float height = float(raw) / 100.0f;
     ++counters.frames;
-    addPlotPoint(0, height);
+    addPlotPoint(0, metres);
     // The label shows the last height before each picture; a burst of records is read as one.
-    shownHeight = height;
+    shownHeight = metres;
     heightShown->mark();
-    rxRecord.clear();
-    rxRecordState = 0;
+    // A record closed by a pause arrives outside on_logRx, which counts the others.
+    if (!feeding)
+        statusLine->setCounters(counters);
+}
+
+void MainWindow::on_resyncReport(int recent, qint64 total)
+{
+    on_appendLog(tr("Потеряна граница записей высоты, поиск заново: %1 раз(а), всего %2").arg(recent).arg(total));
 }
 
 void MainWindow::ResetDecoding()
@@ -322,6 +312,8 @@ void MainWindow::setupPlot()
     // The curve gets a buffer of its own, so that a new record does not redraw axes and grid;
     // its 1.5-px line is drawn segment by segment, which avoids the wide-line stroker.
     plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    // The overlay (only ever an empty layer here) shares the axes' buffer: one copy less per picture.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->setPlottingHint(QCP::phFastPolylines, true);
 
     plotColor = QColor(0, 0, 0, 255);
