@@ -12,6 +12,7 @@
 
 #include "chunkedinput.h"
 #include "chunkfeeder.h"
+#include "heightdecoder.h"
 #include "mainwindow.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 
 MainWindow *window = nullptr;
 ChunkFeeder *feeder = nullptr;
+HeightDecoder *decoder = nullptr;
 QLabel *label = nullptr;
 QCheckBox *logBox = nullptr;
 QTextEdit *logPane = nullptr;
@@ -44,19 +46,20 @@ Shown run(const QVector<QByteArray> &chunks, bool logOn)
     logBox->setChecked(logOn);
     for (const QByteArray &chunk : chunks)
         feeder->feed(chunk);
+    // What the pause after the last byte would pass on, without waiting for it.
+    decoder->flush();
 
-    if (logOn) {
-        int rxLines = 0;
+    // Other lines (the resync reports) depend on the clock, so only the received-byte lines are counted.
+    int rxLines = 0;
+    if (!logPane->document()->isEmpty()) {
         for (const QString &line : logPane->toPlainText().split(QLatin1Char('\n')))
             rxLines += line.contains(QLatin1String(": RxByte:")) ? 1 : 0;
-        int nonEmpty = 0;
-        for (const QByteArray &chunk : chunks)
-            nonEmpty += chunk.isEmpty() ? 0 : 1;
-        if (rxLines != nonEmpty)
-            fail("not one received-byte line per chunk");
-    } else if (!logPane->document()->isEmpty()) {
-        fail("a log line without the received-byte log");
     }
+    int nonEmpty = 0;
+    for (const QByteArray &chunk : chunks)
+        nonEmpty += chunk.isEmpty() ? 0 : 1;
+    if (rxLines != (logOn ? nonEmpty : 0))
+        fail("not one received-byte line per chunk");
     return Shown{window->PlotValues(), label->text()};
 }
 
@@ -75,7 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     label = window->findChild<QLabel *>(QStringLiteral("label_distance"));
     logBox = window->findChild<QCheckBox *>(QStringLiteral("checkBox_LogRxByte_rs485"));
     logPane = window->findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
-    if (!label || !logBox || !logPane)
+    decoder = window->findChild<HeightDecoder *>();
+    if (!label || !logBox || !logPane || !decoder)
         fail("form objects missing");
     feeder = new ChunkFeeder;
     if (!feeder->attach(window, "on_logRx(QByteArray)"))
@@ -87,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ChunkedInput input(data, size);
     // One sweep holds 1000 heights; a longer stream would wrap it and hide heights from the check.
-    input.stream.truncate(999 * MainWindow::recordSize);
+    input.stream.truncate(999 * HeightDecoder::recordSize);
 
     QSet<float> encodable;
     const auto *b = reinterpret_cast<const uchar *>(input.stream.constData());
-    for (int i = 0; i + MainWindow::recordSize <= input.stream.size(); ++i)
+    for (int i = 0; i + HeightDecoder::recordSize <= input.stream.size(); ++i)
         encodable.insert(float(b[i + 2] + 256 * b[i + 3]) / 100.0f);
 
     const Shown whole = run(input.whole(), input.flag);

@@ -232,8 +232,7 @@ void MainWindow::on_resyncReport(int recent, qint64 total)
 
 void MainWindow::ResetDecoding()
 {
-    rxRecord.clear();
-    rxRecordState = 0;
+    heightDecoder->reset();
     plotKeys[0].clear();
     plotValues[0].clear();
     if (graphHeight[0])
