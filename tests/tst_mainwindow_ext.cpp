@@ -186,7 +186,7 @@ void tst_MainWindowExt::appendLogLines()
                                       Q_ARG(QColor, QColor(Qt::yellow))));
     QVERIFY(QMetaObject::invokeMethod(window, "AppendLog", Q_ARG(QString, "next"), Q_ARG(bool, true),
                                       Q_ARG(QColor, white)));
-    QCOMPARE(logLines(), (QStringList{"Подключение...OK", "next"}));
+    QTRY_COMPARE(logLines(), (QStringList{"Подключение...OK", "next"}));
 
     // The continuation carries its own background colour.
     QTextCursor cursor(pane->document());
@@ -197,8 +197,9 @@ void tst_MainWindowExt::appendLogLines()
     for (int i = 0; i < 50; ++i)
         QVERIFY(QMetaObject::invokeMethod(window, "AppendLog", Q_ARG(QString, QString::number(i)), Q_ARG(bool, true),
                                           Q_ARG(QColor, white)));
-    QVERIFY(pane->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    QTRY_VERIFY(pane->verticalScrollBar()->maximum() > 0);
+    QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    QCOMPARE(logLines().size(), 52);
 }
 
 void tst_MainWindowExt::trackerTableLayout()

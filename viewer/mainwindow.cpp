@@ -11,6 +11,7 @@
 #include "fixedsubtickticker.h"
 #include "heightdecoder.h"
 #include "linkmessages.h"
+#include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -87,6 +88,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::on_appendLog(QString s)
 {
+    if (logBatch) {
+        // Stamped now, shown with the next picture together with the lines around it.
+        logBatch->appendLine(LogLine::stamped(s));
+        return;
+    }
     QTextEdit *pane = ui->textEdit_log;
     pane->append(LogLine::stamped(s));
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
@@ -296,6 +302,7 @@ void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->widget_plotter;
     throttle = new ReplotThrottle(plot, this);
+    logBatch = new LogBatch(ui->textEdit_log, throttle, this);
     heightShown = new PacedUpdate(throttle, [this] {
         ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
     }, this);

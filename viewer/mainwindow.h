@@ -11,6 +11,7 @@
 #include "linkcounters.h"
 
 class HeightDecoder;
+class LogBatch;
 class PacedUpdate;
 
 class QCPAxis;
@@ -91,6 +92,7 @@ private:
     QString linkPort;
 
     PacedUpdate *heightShown = nullptr;
+    LogBatch *logBatch = nullptr;
     float shownHeight = 0;
 };
 

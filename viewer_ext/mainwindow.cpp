@@ -13,6 +13,7 @@
 
 #include "graph_plotter.h"
 #include "linkmessages.h"
+#include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     plotter->SetPlot(ui->widget_plot);
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
+    logBatch = new LogBatch(ui->textEdit_log, plotter->Throttle(), this);
     resultShown = new PacedUpdate(plotter->Throttle(), [this] {
         ui->label_rezult->setText(tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(resultR, 0))
                                   + tr("%1(м/с) / ").arg(fixed(resultV, 1)) + tr("%1 ").arg(fixed(resultSnr, 0)));
@@ -112,17 +114,20 @@ MainWindow::~MainWindow()
 void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    if (NewLine) {
+        // Stamped now, shown with the next picture together with the lines around it.
+        logBatch->appendLine(LogLine::stamped(s, now), color);
+        return;
+    }
+    // The continuation belongs to the last line written, so the lines before it go first.
+    logBatch->flush();
     QTextEdit *pane = ui->textEdit_log;
     pane->setTextBackgroundColor(color);
-    if (NewLine) {
-        pane->append(LogLine::stamped(s, now));
-    } else {
-        QTextCursor cursor = pane->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        pane->setTextCursor(cursor);
-        pane->setTextBackgroundColor(color);
-        pane->insertPlainText(s);
-    }
+    QTextCursor cursor = pane->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    pane->setTextCursor(cursor);
+    pane->setTextBackgroundColor(color);
+    pane->insertPlainText(s);
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class LogBatch;
 class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
@@ -81,6 +82,7 @@ private:
     QString linkPort;
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
+    LogBatch *logBatch = nullptr;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
