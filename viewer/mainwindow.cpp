@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QThread>
 #include <QTimer>
 
@@ -28,6 +30,12 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
+    // Wide enough to tell two by-id links apart by their ends.
+    PortBox::setUp(ui->comboBox_list_port, 26);
+    ui->splitter_log->setStretchFactor(0, 1);
+    ui->splitter_log->setStretchFactor(1, 0);
+    // The log starts as high as it always was; the splitter gives any other height to the plot.
+    ui->splitter_log->setSizes({1, logHeight});
 
     auto *thread = new QThread();
     serialTop = new SerialTop();

@@ -29,6 +29,7 @@ public:
     static constexpr int sweepPoints = 1000;
     static constexpr int recordSize = 6;
     static constexpr uchar leadByte = 0xFE;
+    static constexpr int logHeight = 100;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;

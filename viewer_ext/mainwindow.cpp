@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidgetItem>
 #include <QTextCursor>
 #include <QThread>
@@ -47,6 +48,16 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     InitTrackerTable();
 
+    // Room for the widest result from the start, so that nothing moves when results arrive
+    // and no port name can squeeze the label.
+    ui->label_rezult->setMinimumWidth(
+            ui->label_rezult->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
+    PortBox::setUp(ui->comboBox_com_list, 6);
+    ui->splitter_log->setStretchFactor(0, 1);
+    ui->splitter_log->setStretchFactor(1, 0);
+    // The log starts as high as it always was; the splitter gives any other height to the top.
+    ui->splitter_log->setSizes({1, logHeight});
+
     plotter = new graph_plotter();
     plotter->SetPlot(ui->widget_plot);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -73,6 +84,11 @@ MainWindow::MainWindow(QWidget *parent)
             [this](bool state) { statusLine->setConnected(state, linkPort); });
 
     thread->start(QThread::InheritPriority);
+
+    // Whatever the label leaves of the minimum width goes to the port box.
+    QComboBox *box = ui->comboBox_com_list;
+    const int others = centralWidget()->minimumSizeHint().width() - box->minimumSizeHint().width();
+    box->setMinimumWidth(qMax(box->minimumSizeHint().width(), minimumWidth() - others));
 }
 
 MainWindow::~MainWindow()
@@ -211,12 +227,17 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
         plotTimeRef = now;
     }
 
-    const QString text = tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0))
-            + tr("%1(м/с) / ").arg(fixed(v, 1)) + tr("%1 ").arg(fixed(snr, 0));
+    const QString text = resultText(r, v, snr);
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
     ui->label_rezult->setText(text);
+}
+
+QString MainWindow::resultText(float r, float v, float snr) const
+{
+    return tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0)) + tr("%1(м/с) / ").arg(fixed(v, 1))
+            + tr("%1 ").arg(fixed(snr, 0));
 }
 
 void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)

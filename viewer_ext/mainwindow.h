@@ -33,6 +33,7 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    static constexpr int logHeight = 75;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -59,6 +60,7 @@ private slots:
     void showPlotMenu(const QPoint &pos);
 
 private:
+    QString resultText(float r, float v, float snr) const;
     void InitTrackerTable();
     void ClearTrackerTable();
 
