@@ -1,49 +1,51 @@
-// What one height record costs the viewer window: records fed in chunks as the port delivers them,
-// with the label, the plot store and merged redraws, for three seconds.
+// viewer's rows of the benchmark table: the whole window path at the line rate, from received
+// chunk to label and plot, with the redraws the window really makes.
+//   bench_viewer [--quick]
 #include <QApplication>
-#include <QElapsedTimer>
-
-#include <cstdio>
+#include <QVector>
 
 #include <qcustomplot.h>
 
+#include "devicemodel.h"
+#include "linefeed.h"
 #include "mainwindow.h"
+
+namespace {
+
+bool quick = false;
+
+QByteArray heightStream(int records)
+{
+    DeviceModel device(DeviceModel::Height, 0, 1);
+    QByteArray bytes;
+    for (int i = 0; i < records; ++i)
+        bytes += device.next(i / 1920.0).value(0);
+    return bytes;
+}
+
+void windowPath()
+{
+    MainWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plotter")));
+    const double seconds = quick ? 3 : 10;
+    const QByteArray stream = heightStream(int(1920 * seconds) + 1);
+    const double cpu = feedAtLineRate(stream, 11520, seconds, [&](const QByteArray &chunk) {
+        QMetaObject::invokeMethod(&window, "on_logRx", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
+    });
+    printRow("viewer window path at line rate (sweeps of 1000 points)",
+             QStringLiteral("%1 CPU-s/s = %2x line rate, %3 pictures/s").arg(cpu, 0, 'f', 4)
+                     .arg(1.0 / cpu, 0, 'f', 0).arg(pictures.count / seconds, 0, 'f', 0),
+             ">= 100x line rate", cpu <= 0.01);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    MainWindow window;
-    window.show();
-    QCoreApplication::processEvents();
-
-    for (int perChunk : {1, 12}) {
-        // Heights that change from record to record, so that every label update is real work.
-        QVector<QByteArray> chunks;
-        for (int c = 0; c < 64; ++c) {
-            QByteArray chunk;
-            for (int i = 0; i < perChunk; ++i) {
-                const int raw = 1000 + (c * perChunk + i) * 37 % 4000;
-                chunk += QByteArray::fromHex("FE00") + char(raw & 0xFF) + char(raw >> 8) + QByteArray(2, 0);
-            }
-            chunks << chunk;
-        }
-        int replots = 0;
-        auto c = QObject::connect(window.findChild<QCustomPlot *>(QStringLiteral("widget_plotter")),
-                                  &QCustomPlot::afterReplot, [&replots] { ++replots; });
-        QElapsedTimer clock;
-        clock.start();
-        qint64 records = 0;
-        while (clock.elapsed() < 3000) {
-            QMetaObject::invokeMethod(&window, "on_logRx", Qt::DirectConnection,
-                                      Q_ARG(QByteArray, chunks.at(int(records / perChunk) % chunks.size())));
-            records += perChunk;
-            QCoreApplication::processEvents();
-        }
-        QObject::disconnect(c);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        std::printf("%2d records per chunk: %8.0f records/s through the window (%.1f us per record, %d redraws/s); "
-                    "line rate 1920 records/s\n",
-                    perChunk, records / seconds, seconds * 1e6 / double(records), int(replots / seconds));
-    }
+    quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
+    windowPath();
     return 0;
 }

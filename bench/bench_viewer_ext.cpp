@@ -1,23 +1,43 @@
-// What one frame costs the viewer_ext window, with a short plot and with up to ten minutes of points
-// (359000 points is ten minutes of the line rate with three objects per measurement).
-// Runs the real window and reports, for each store size, the wall time per frame of the whole chain
-// (decoder, table, label, plot store and the merged redraws), and for comparison what handing a
-// slot's whole series to its graph costs, which an append per point avoids.
+// viewer_ext's rows of the benchmark table: the frame decoder alone, the whole window path at the
+// line rate (empty plot, ten minutes of points, ten minutes with the objects shown), and the
+// plotter's append and redraw cost by the number of points held.
+//   bench_viewer_ext [--quick]
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include <qcustomplot.h>
 
-#include "graph_plotter.h"
-#include "mainwindow.h"
 #include "devicemodel.h"
+#include "graph_plotter.h"
+#include "linefeed.h"
+#include "mainwindow.h"
 #include "serialtop.h"
 
 namespace {
+
+constexpr double lineFramesPerSecond = 748;
+constexpr double lineBytesPerSecond = 115200.0 / 11; // 8N2: 11 bits a byte
+constexpr qint64 startMs = 1700000000000;
+// Ten minutes of points at the line rate: 149.6 results and 448.8 objects a second.
+constexpr double tenMinutesSpanMs = 570000;
+
+bool quick = false;
+
+// The simulator's measurements: a header, three objects and a result each.
+QByteArray trackerStream(int measurements)
+{
+    DeviceModel device(DeviceModel::Tracker, 3, 1);
+    QByteArray bytes;
+    for (int i = 0; i < measurements; ++i)
+        for (const QByteArray &frame : device.next(i / 149.6))
+            bytes += frame;
+    return bytes;
+}
 
 // Smooth distances, as moving targets give: a triangle wave per object.
 double path(int object, double t)
@@ -27,38 +47,58 @@ double path(int object, double t)
     return 40 + 440 * (x < 0.5 ? 2 * x : 2 - 2 * x);
 }
 
-void measure(int storePoints)
+// Fills slot 0 with one result and slot 1 with three objects per measurement, spread over spanMs
+// before the plotter's clock reads endMs.
+void fillStore(graph_plotter *plotter, int points, double endMs, double spanMs)
 {
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    QCoreApplication::processEvents();
-    graph_plotter *plotter = window.GraphPlotter();
-    const qint64 start = 1700000000000;
-    double nowMs = double(start);
-    plotter->setClock([&nowMs] { return qint64(nowMs); });
-
-    // Arm the time base, then fill the store: one result and three objects per measurement,
-    // keys spread over the 585 s before the run.
-    QMetaObject::invokeMethod(&window, "on_rcvSels", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(float, 100.f),
-                              Q_ARG(float, 0.f), Q_ARG(float, 0.f));
-    const int measurements = storePoints / 4;
-    const double spanMs = 585000.0;
+    const int measurements = points / 4;
     for (int i = 0; i < measurements; ++i) {
-        const double t = double(start) + spanMs * i / qMax(1, measurements);
-        const double s = (t - double(start)) / 1000.0;
+        const double t = endMs - spanMs + spanMs * i / qMax(1, measurements);
+        const double s = t / 1000.0;
         plotter->AddPoint(0, t, path(0, s));
         for (int k = 0; k < 3; ++k)
             plotter->AddPoint(1, t, path(k, s));
     }
-    nowMs = double(start) + spanMs;
-    window.findChild<QCheckBox *>(QStringLiteral("checkBox_VisibleObj"))->click();
+}
 
-    // The decoder's output for each measurement goes to the window as the queued signals would.
+void decoderAlone()
+{
     SerialTop decoder;
-    QObject::connect(&decoder, &SerialTop::rcvNewMeas, &window, [&] {
-        QMetaObject::invokeMethod(&window, "on_rcvNewMeas", Qt::DirectConnection);
-    });
+    const QByteArray stream = trackerStream(1024);
+    // Chunks as the port delivers them: what the line brings in 5 ms.
+    const int chunk = int(lineBytesPerSecond * 0.005);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 bytes = 0;
+    while (clock.elapsed() < (quick ? 300 : 2000)) {
+        for (int offset = 0; offset < stream.size(); offset += chunk) {
+            QMetaObject::invokeMethod(&decoder, "_logRx", Qt::DirectConnection,
+                                      Q_ARG(QByteArray, QByteArray::fromRawData(stream.constData() + offset,
+                                                                               qMin(chunk, stream.size() - offset))));
+        }
+        bytes += stream.size();
+    }
+    const double framesPerSecond = bytes / 14.0 / (clock.nsecsElapsed() / 1e9);
+    printRow("viewer_ext frame decoder alone (_logRx, 5-ms chunks)",
+             QStringLiteral("%1 M frames/s = %2x line rate").arg(framesPerSecond / 1e6, 0, 'f', 2)
+                     .arg(framesPerSecond / lineFramesPerSecond, 0, 'f', 0),
+             ">= 1 M frames/s", framesPerSecond >= 1e6);
+}
+
+void windowPath(const char *what, int heldPoints, bool objectsShown, const char *goal, double maxCpu)
+{
+    MainWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    graph_plotter *plotter = window.GraphPlotter();
+    QElapsedTimer real;
+    double offsetMs = 0;
+    plotter->setClock([&] { return qint64(startMs + offsetMs + (real.isValid() ? real.elapsed() : 0)); });
+
+    // The decoder's signals reach the window's slots as the queued connections would deliver them.
+    SerialTop decoder;
+    QObject::connect(&decoder, &SerialTop::rcvNewMeas, &window,
+                     [&] { QMetaObject::invokeMethod(&window, "on_rcvNewMeas", Qt::DirectConnection); });
     QObject::connect(&decoder, &SerialTop::rcvObjs, &window,
                      [&](QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size) {
                          QMetaObject::invokeMethod(&window, "on_rcvObjs", Qt::DirectConnection,
@@ -71,42 +111,75 @@ void measure(int storePoints)
                                   Q_ARG(float, v), Q_ARG(float, snr));
     });
 
-    int replots = 0;
-    QObject::connect(window.findChild<QCustomPlot *>(QStringLiteral("widget_plot")), &QCustomPlot::afterReplot,
-                     [&replots] { ++replots; });
-
-    // 1500 measurements (7500 frames, 10 s of line time) as fast as the window takes them.
-    DeviceModel device(DeviceModel::Tracker, 3, 1);
-    const double lineMsPerMeasurement = 5 * 14 * 11 * 1000.0 / 115200.0;
-    const int runMeasurements = 1500;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < runMeasurements; ++i) {
-        nowMs += lineMsPerMeasurement;
-        QByteArray bytes;
-        for (const QByteArray &f : device.next(i * lineMsPerMeasurement / 1000.0))
-            bytes += f;
-        QMetaObject::invokeMethod(&decoder, "_logRx", Qt::DirectConnection, Q_ARG(QByteArray, bytes));
-        QCoreApplication::processEvents();
+    // The first result arms the time base; the store then gets its history before the present.
+    QMetaObject::invokeMethod(&window, "on_rcvSels", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(float, 100.f),
+                              Q_ARG(float, 0.f), Q_ARG(float, 0.f));
+    if (heldPoints > 0) {
+        offsetMs = tenMinutesSpanMs;
+        fillStore(plotter, heldPoints, double(startMs) + offsetMs, tenMinutesSpanMs);
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const double frames = runMeasurements * 5.0;
-    const int held = plotter->Keys(0).size() + plotter->Keys(1).size();
+    if (objectsShown)
+        window.findChild<QCheckBox *>(QStringLiteral("checkBox_VisibleObj"))->click();
+    QCoreApplication::processEvents();
 
-    QElapsedTimer draw;
-    draw.start();
-    window.findChild<QCustomPlot *>(QStringLiteral("widget_plot"))->replot(QCustomPlot::rpImmediateRefresh);
-    const double drawMs = draw.nsecsElapsed() / 1e6;
+    PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plot")));
+    const double seconds = quick ? 3 : 10;
+    const QByteArray stream = trackerStream(int(149.6 * seconds) + 1);
+    real.start();
+    const double cpu = feedAtLineRate(stream, lineBytesPerSecond, seconds, [&](const QByteArray &chunk) {
+        QMetaObject::invokeMethod(&decoder, "_logRx", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
+    });
+    printRow(what,
+             QStringLiteral("%1 CPU-s/s = %2x line rate, %3 pictures/s").arg(cpu, 0, 'f', 4)
+                     .arg(1.0 / cpu, 0, 'f', 0).arg(pictures.count / seconds, 0, 'f', 0),
+             goal, cpu <= maxCpu);
+}
 
-    QCPGraph *graph = plotter->Graph(1);
-    QElapsedTimer whole;
-    whole.start();
-    graph->setData(plotter->Keys(1), plotter->Values(1));
-    const double wholeMs = whole.nsecsElapsed() / 1e6;
+void plotterBySize()
+{
+    const int sizes[] = {1000, 10000, 100000, 450000};
+    double appendNs[4] = {};
+    for (int s = 0; s < 4; ++s) {
+        QCustomPlot plot;
+        plot.resize(620, 420);
+        graph_plotter plotter;
+        double nowMs = double(startMs);
+        plotter.setClock([&nowMs] { return qint64(nowMs); });
+        plotter.SetPlot(&plot);
+        plotter.SetVisibleGraphOnly(1, true);
+        plot.show();
+        QCoreApplication::processEvents();
+        nowMs += tenMinutesSpanMs;
+        fillStore(&plotter, sizes[s], nowMs, tenMinutesSpanMs);
 
-    std::printf("store %6d -> %6d points: %6.1f us per frame with redraws (%5.0f frames/s possible, line 748); "
-                "%3.0f redraws/s, one redraw %.1f ms; the whole slot-1 series to its graph: %.2f ms\n",
-                storePoints, held, seconds * 1e6 / frames, frames / seconds, replots / seconds, drawMs, wholeMs);
+        // Appends at the present, as the window makes them: a result and three objects a measurement.
+        const int measurements = quick ? 5000 : 25000;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < measurements; ++i) {
+            nowMs += 1000.0 / 149.6;
+            plotter.AddPoint(0, nowMs, 100);
+            for (int k = 0; k < 3; ++k)
+                plotter.AddPoint(1, nowMs, 200 + k);
+        }
+        appendNs[s] = clock.nsecsElapsed() / (4.0 * measurements);
+
+        // One redraw of the 20-second window at the present, the objects shown: the median of several.
+        plotter.GraphsReplot();
+        QVector<double> ms;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer draw;
+            draw.start();
+            plot.replot(QCustomPlot::rpImmediateRefresh);
+            ms << draw.nsecsElapsed() / 1e6;
+        }
+        std::sort(ms.begin(), ms.end());
+        const QByteArray what = QStringLiteral("graph_plotter, %1 points held: append / one redraw").arg(sizes[s]).toUtf8();
+        const bool appendMet = s == 0 || appendNs[s] <= 2 * appendNs[0];
+        printRow(what.constData(),
+                 QStringLiteral("%1 ns per point / %2 ms").arg(appendNs[s], 0, 'f', 0).arg(ms.at(ms.size() / 2), 0, 'f', 2),
+                 s == 0 ? "(append baseline)" : "append <= 2x that at 1k", appendMet);
+    }
 }
 
 } // namespace
@@ -114,7 +187,22 @@ void measure(int storePoints)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    for (int n : {1000, 100000, 359000, 450000})
-        measure(n);
+    const QStringList args = QCoreApplication::arguments();
+    quick = args.contains(QStringLiteral("--quick"));
+    // --case <name> runs one part alone, for a profiler.
+    const QString only = args.value(args.indexOf(QStringLiteral("--case")) + 1);
+    const auto wanted = [&](const char *name) { return !args.contains(QStringLiteral("--case")) || only == QLatin1String(name); };
+    if (wanted("decoder"))
+        decoderAlone();
+    if (wanted("empty"))
+        windowPath("viewer_ext window path at line rate, empty plot", 0, false, ">= 100x line rate", 0.01);
+    if (wanted("ten"))
+        windowPath("viewer_ext window path at line rate, ten minutes held", 359000, false, ">= 100x line rate", 0.01);
+    // Not a goal of its own offscreen; the live goal with the objects shown is 0.10 CPU-s/s.
+    if (wanted("objects"))
+        windowPath("viewer_ext window path, ten minutes held, objects shown", 359000, true,
+                   "<= 0.10 CPU-s/s (live goal)", 0.10);
+    if (wanted("plotter"))
+        plotterBySize();
     return 0;
 }

@@ -1,5 +1,34 @@
 #include "serialworker.h"
 
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace {
+
+const char *const errorNames[] = {
+    "NoError", "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError",
+    "FramingError", "BreakConditionError", "WriteError", "ReadError", "ResourceError",
+    "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
+};
+
+QString errorName(QSerialPort::SerialPortError error)
+{
+    const int value = static_cast<int>(error);
+    const int known = int(sizeof(errorNames) / sizeof(errorNames[0]));
+    return value >= 0 && value < known ? QString::fromLatin1(errorNames[value]) : QString::number(value);
+}
+
+// The device file a port name stands for, the way Qt SerialPort resolves it on Unix.
+QString deviceFile(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./"))
+            || name.startsWith(QLatin1String("../")))
+        return name;
+    return QStringLiteral("/dev/") + name;
+}
+
+} // namespace
+
 SerialWorker::SerialWorker()
     : QObject(nullptr)
     , port(new QSerialPort(this))
@@ -24,13 +53,20 @@ int SerialWorker::openPort(serialPortSettings_t *settings)
     }
 
     port->setPortName(settings->name);
-    if (!port->open(QIODevice::ReadWrite)) {
+    opening = true;
+    const bool opened = port->open(QIODevice::ReadWrite);
+    opening = false;
+    if (!opened) {
         // The reason is read before close() can replace it.
-        const QString message = tr("Serial port (%1) open error: ").arg(port->portName()) + port->errorString();
+        const QString detail = port->errorString();
+        const OpenFailure kind = classifyOpenFailure(port->error());
+        const QString message = tr("Serial port (%1) open error: ").arg(port->portName()) + detail;
         port->close();
         emit logError(message);
+        emit openFailed(kind, detail);
         return 12;
     }
+    lossPending = false;
 
     const bool configured = port->setBaudRate(settings->baudRate, QSerialPort::AllDirections)
             && port->setDataBits(settings->dataBits)
@@ -38,20 +74,34 @@ int SerialWorker::openPort(serialPortSettings_t *settings)
             && port->setStopBits(settings->stopBits)
             && port->setFlowControl(settings->flowControl);
     if (!configured) {
-        const QString message = tr("Serial port configuration error: ") + port->errorString();
+        const QString detail = port->errorString();
+        const QString message = tr("Serial port configuration error: ") + detail;
         port->close();
         emit logError(message);
+        emit openFailed(OtherOpenFailure, message);
         return 10;
     }
 
     port->clear(QSerialPort::AllDirections);
+    // A line without modem control lines refuses DTR (the port reports it twice); that is a
+    // property of the line, not a failure, so it becomes one note.
+    raisingDtr = true;
+    dtrUnsupported = false;
     port->setDataTerminalReady(true);
+    raisingDtr = false;
+    if (dtrUnsupported) {
+        port->clearError();
+        emit logInfo(tr("Serial port %1 has no modem control lines; DTR is not raised").arg(settings->name));
+        emit modemLinesMissing();
+    }
     emit logInfo(tr("Serial port opened"));
     return 0;
 }
 
 void SerialWorker::closePort()
 {
+    // A loss still waiting for its close is the operator's disconnect now.
+    lossPending = false;
     port->close();
     emit serialPortClosed();
     emit logInfo(tr("Serial port closed"));
@@ -99,24 +149,74 @@ void SerialWorker::onReadyRead()
 
 void SerialWorker::onPortError(QSerialPort::SerialPortError error)
 {
-    static const char *const names[] = {
-        "NoError", "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError",
-        "FramingError", "BreakConditionError", "WriteError", "ReadError", "ResourceError",
-        "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
-    };
-    const int value = static_cast<int>(error);
+    if (static_cast<int>(error) <= 0)
+        return;
+    if (raisingDtr && error == QSerialPort::UnsupportedOperationError) {
+        dtrUnsupported = true;
+        return;
+    }
+    // The port goes on reporting until the queued close runs; the loss is told once.
+    if (lossPending)
+        return;
 
-    if (error == QSerialPort::PermissionError) {
-        port->close();
-        emit logError(tr("Serial port PermissionError. Serial port closed"));
-        emit connectedChanged(false);
-    } else if (value <= 0) {
+    if (!opening && port->isOpen() && endsTheLink(error)) {
+        lossPending = true;
+        lossReason = errorName(error) + QStringLiteral(": ") + port->errorString();
+        if (error == QSerialPort::PermissionError)
+            emit logError(tr("Serial port PermissionError. Serial port closed"));
+        emit logError(tr("Serial port error: %1").arg(errorName(error)));
+        // Closed from the event loop, not from inside the port's own notification.
+        QMetaObject::invokeMethod(this, &SerialWorker::finishLoss, Qt::QueuedConnection);
         return;
     }
 
-    const int known = int(sizeof(names) / sizeof(names[0]));
-    const QString name = value < known ? QString::fromLatin1(names[value]) : QString::number(value);
-    emit logError(tr("Serial port error: %1").arg(name));
+    // A failed open is reported by openPort and openFailed; there was no link to drop.
+    if (error == QSerialPort::PermissionError && !opening) {
+        port->close();
+        emit logError(tr("Serial port PermissionError. Serial port closed"));
+        emit connectedChanged(false);
+    }
+    emit logError(tr("Serial port error: %1").arg(errorName(error)));
+}
+
+bool SerialWorker::endsTheLink(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SerialWorker::OpenFailure SerialWorker::classifyOpenFailure(QSerialPort::SerialPortError error) const
+{
+    const QString name = port->portName();
+    const QFileInfo file(deviceFile(name));
+    if (name.isEmpty() || error == QSerialPort::DeviceNotFoundError || !file.exists() || file.isDir())
+        return NoSuchPort;
+    if (error == QSerialPort::PermissionError) {
+        // Qt reports a lock held by another program and a refused open alike; the file's
+        // permissions tell them apart.
+        if (!file.isReadable() || !file.isWritable())
+            return PermissionDenied;
+        return PortBusy;
+    }
+    return OtherOpenFailure;
+}
+
+void SerialWorker::finishLoss()
+{
+    if (!lossPending)
+        return;
+    lossPending = false;
+    port->close();
+    emit serialPortClosed();
+    emit linkLost(lossReason);
+    emit connectedChanged(false);
 }
 
 void SerialWorker::onPortWriteTimeout()

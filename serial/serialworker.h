@@ -15,6 +15,10 @@ class SerialWorker : public QObject
     Q_OBJECT
 
 public:
+    // Why a port could not be opened; carried as an int by openFailed.
+    enum OpenFailure { NoSuchPort, PortBusy, PermissionDenied, OtherOpenFailure };
+    Q_ENUM(OpenFailure)
+
     SerialWorker();
     ~SerialWorker() override;
 
@@ -38,6 +42,13 @@ signals:
     void increaseTxCount(int count);
     void increaseRxCount(int count);
     void serialPortClosed();
+    // The open port failed (the device went away, say) and has been closed. Once per loss,
+    // followed by connectedChanged(false).
+    void linkLost(QString reason);
+    // Emitted inside openPort when the open itself fails; `kind` is an OpenFailure.
+    void openFailed(int kind, QString detail);
+    // The opened line cannot raise DTR: a virtual line, or an adapter without modem lines.
+    void modemLinesMissing();
 
 private slots:
     void onReadyRead();
@@ -45,7 +56,17 @@ private slots:
     void onPortWriteTimeout();
 
 private:
+    static bool endsTheLink(QSerialPort::SerialPortError error);
+    OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
+    void finishLoss();
+
     QSerialPort *port = nullptr;
+    bool opening = false;
+    bool raisingDtr = false;
+    bool dtrUnsupported = false;
+    // Set from the first error of a loss until the queued close has run.
+    bool lossPending = false;
+    QString lossReason;
 };
 
 #endif // SERIALWORKER_H

@@ -70,8 +70,8 @@ void tst_E2EViewer::heightsShowUp()
     QTRY_COMPARE(window->PlotKeys().size(), 300);
     QCOMPARE(window->PlotKeys().last(), 299.0);
     QCOMPARE(child<QCustomPlot>("widget_plotter")->graph(0)->dataCount(), 300);
-    const QString label = child<QLabel>("label_distance")->text();
-    QCOMPARE(label, QStringLiteral("Высота: %1 м").arg(window->PlotValues().last(), 0, 'f', 2));
+    QTRY_COMPARE(child<QLabel>("label_distance")->text(),
+                 QStringLiteral("Высота: %1 м").arg(window->PlotValues().last(), 0, 'f', 2));
     QVERIFY(window->PlotValues().last() > 1.0); // six and a half seconds into the climb
     QTRY_VERIFY_WITH_TIMEOUT(!lamp->isChecked(), 1000);
 }

@@ -83,7 +83,13 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
     QCOMPARE(plotter->Graph(1)->dataCount(), 39 * 3);
     QVERIFY(plotter->Graph(1)->visible());
 
+    // Table and label show the last measurement once the next picture is made.
     auto *table = child<QTableWidget>("tableWidget_Tracker");
+    auto *labelWidget = child<QLabel>("label_rezult");
+    const QRegularExpression label(QStringLiteral("^Резальтат \\(D/V/SNR\\): \\d+\\(см\\) / -?\\d+\\.\\d\\(м/с\\) / \\d+ $"));
+    const QString lastR = QString::number(plotter->Values(0).last(), 'f', 0);
+    QTRY_COMPARE(labelWidget->text().section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0), lastR);
+    QVERIFY2(label.match(labelWidget->text()).hasMatch(), qPrintable(labelWidget->text()));
     QStringList ids;
     for (int r = 0; r < 3; ++r) {
         ids << table->item(r, 0)->text();
@@ -94,14 +100,11 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
     QCOMPARE(ids, (QStringList{"1", "2", "3"}));
     QVERIFY(table->item(3, 0)->text().isEmpty());
 
-    const QRegularExpression label(QStringLiteral("^Резальтат \\(D/V/SNR\\): \\d+\\(см\\) / -?\\d+\\.\\d\\(м/с\\) / \\d+ $"));
-    QVERIFY2(label.match(child<QLabel>("label_rezult")->text()).hasMatch(), qPrintable(child<QLabel>("label_rezult")->text()));
     // The label shows the nearest object: its distance is the smallest in the table.
-    const int labelR = child<QLabel>("label_rezult")->text().section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0).toInt();
     int nearest = INT_MAX;
     for (int r = 0; r < 3; ++r)
         nearest = qMin(nearest, table->item(r, 1)->text().toInt());
-    QCOMPARE(labelR, nearest);
+    QCOMPARE(lastR.toInt(), nearest);
     QCOMPARE(logCount(QStringLiteral("Ошибка")), 0);
 }
 

@@ -48,6 +48,7 @@ private slots:
     void trackerTableLayout();
     void connectShowsOneLine();
     void missingPortShowsError();
+    void lostLineIsToldOnceAndOnePressReconnects();
     void liveFramesFillTableLabelAndPlot();
     void rxByteLineOnlyWhileTicked();
     void longObjectListFillsSixteenRows();
@@ -244,9 +245,40 @@ void tst_MainWindowExt::connectShowsOneLine()
 void tst_MainWindowExt::missingPortShowsError()
 {
     connectTo(QStringLiteral("/nonexistent/ttyVIEWER1"));
-    QTRY_COMPARE(logLines(), QStringList{"Подключение...Ошибка подключения к порту"});
-    // The button stays as the operator left it.
-    QVERIFY(child<QToolButton>("toolButton_connect")->isChecked());
+    QTRY_COMPARE(logLines(),
+                 QStringList{"Подключение...Ошибка подключения к порту: порт /nonexistent/ttyVIEWER1 не найден"});
+    // A failed open leaves the button ready for the next attempt.
+    QTRY_VERIFY(!child<QToolButton>("toolButton_connect")->isChecked());
+}
+
+void tst_MainWindowExt::lostLineIsToldOnceAndOnePressReconnects()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    connectTo(line.devicePath());
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
+    auto *button = child<QToolButton>("toolButton_connect");
+
+    // The far end vanishes in the middle of a result frame.
+    const QByteArray result = DeviceFrames::result(7, 30, 250, 1.5);
+    QVERIFY(line.write(result.left(6)));
+    line.cut();
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked(), 5000);
+    QTRY_COMPARE(logLines().size(), 2);
+    const QString lost = logLines().at(1);
+    QVERIFY2(lost.startsWith(QStringLiteral("Связь с портом %1 потеряна (").arg(line.devicePath())), qPrintable(lost));
+    QTest::qWait(300);
+    QCOMPARE(logLines().size(), 2);
+
+    QVERIFY2(line.restart(), qPrintable(line.error()));
+    button->click();
+    QVERIFY(button->isChecked());
+    QTRY_COMPARE(logLines().value(2), QStringLiteral("Подключение...OK"));
+    QCOMPARE(logLines().size(), 3);
+    // The frame cut by the loss does not swallow the first one after the reconnect.
+    QVERIFY(line.write(result));
+    QTRY_VERIFY(child<QLabel>("label_rezult")->text().startsWith(QStringLiteral("Резальтат (D/V/SNR): 250(см)")));
+    QVERIFY(button->isChecked());
 }
 
 void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
@@ -254,7 +286,7 @@ void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
 
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     table->item(5, 1)->setText(QStringLiteral("old"));
@@ -296,7 +328,7 @@ void tst_MainWindowExt::rxByteLineOnlyWhileTicked()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
 
     auto *box = child<QCheckBox>("checkBox_LogRxByte");
     box->click();
@@ -326,7 +358,7 @@ void tst_MainWindowExt::longObjectListFillsSixteenRows()
     QVERIFY(QMetaObject::invokeMethod(window, "on_rcvObjs", Q_ARG(QVector<int>, ids), Q_ARG(QVector<float>, r),
                                       Q_ARG(QVector<float>, v), Q_ARG(QVector<float>, snr), Q_ARG(int, 20)));
     auto *table = child<QTableWidget>("tableWidget_Tracker");
-    QCOMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
+    QTRY_COMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
     QCOMPARE(table->item(15, 1)->text(), QStringLiteral("1500"));
     QCOMPARE(table->item(15, 2)->text(), QStringLiteral("-0.1"));
     QCOMPARE(window->GraphPlotter()->Keys(1).size(), 20);
@@ -379,7 +411,7 @@ void tst_MainWindowExt::closeWhileConnected()
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     connectTo(line.devicePath());
-    QTRY_COMPARE(logLines().size(), 1);
+    QTRY_COMPARE(logLines(), QStringList{"Подключение...OK"});
     QVERIFY(line.write(QByteArray(4096, char(0xAA))));
     QTest::qWait(20);
     delete window; // must stop the worker thread without a warning or a crash
@@ -417,7 +449,7 @@ void tst_MainWindowExt::longPortNameLeavesTheResultWhole()
     // The widest result the frames can carry.
     QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 65535.0f),
                                       Q_ARG(float, -51.2f), Q_ARG(float, 255.0f)));
-    QCOMPARE(label->text(), QStringLiteral("Резальтат (D/V/SNR): 65535(см) / -51.2(м/с) / 255 "));
+    QTRY_COMPARE(label->text(), QStringLiteral("Резальтат (D/V/SNR): 65535(см) / -51.2(м/с) / 255 "));
     QApplication::processEvents();
     QCOMPARE(label->width(), widthBefore);
     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
@@ -468,6 +500,7 @@ void tst_MainWindowExt::trackerTableIsReadOnly()
                                       Q_ARG(QVector<float>, QVector<float>{1234}), Q_ARG(QVector<float>, QVector<float>{-1.5f}),
                                       Q_ARG(QVector<float>, QVector<float>{30}), Q_ARG(int, 1)));
     auto *table = child<QTableWidget>("tableWidget_Tracker");
+    QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("1234"));
     const QRect cell = table->visualItemRect(table->item(0, 1));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     table->setCurrentCell(0, 1);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "serialtop.h"
+#include "serialworker.h"
 #include "virtualserialline.h"
 
 class tst_SerialTopExt : public QObject
@@ -17,6 +18,7 @@ private slots:
     void missingPortFails();
     void connectingTwiceIsRefused();
     void receivedFramesAreDecodedInTheWorkerThread();
+    void lostLineIsRelayedOnceWithThePort();
 
 private:
     QStringList logLines() const;
@@ -27,6 +29,8 @@ private:
     QList<QPair<QString, bool>> log;
     QList<bool> states;
     QStringList errors;
+    // Link reports and state changes in the order they arrived.
+    QStringList events;
 };
 
 void tst_SerialTopExt::init()
@@ -36,6 +40,7 @@ void tst_SerialTopExt::init()
     log.clear();
     states.clear();
     errors.clear();
+    events.clear();
     thread = new QThread;
     top = new SerialTop;
     top->moveToThread(thread);
@@ -46,6 +51,13 @@ void tst_SerialTopExt::init()
     });
     connect(top, &SerialTop::connectedChanged, this, [this](bool state) { states << state; });
     connect(top, &SerialTop::logError, this, [this](const QString &s) { errors << s; });
+    connect(top, &SerialTop::openFailed, this, [this](const QString &port, int kind, const QString &) {
+        events << QStringLiteral("failed %1 %2").arg(port).arg(kind);
+    });
+    connect(top, &SerialTop::linkLost, this,
+            [this](const QString &port, const QString &) { events << QStringLiteral("lost ") + port; });
+    connect(top, &SerialTop::connectedChanged, this,
+            [this](bool state) { events << QStringLiteral("connected %1").arg(state); });
     thread->start();
 }
 
@@ -54,6 +66,9 @@ void tst_SerialTopExt::cleanup()
     thread->quit();
     QVERIFY(thread->wait(5000));
     delete thread;
+    // The test's line goes before cleanup, so the worker may have reported a loss; its queued
+    // reports must not land in the next test.
+    QCoreApplication::sendPostedEvents(this);
 }
 
 QStringList tst_SerialTopExt::logLines() const
@@ -100,6 +115,8 @@ void tst_SerialTopExt::missingPortFails()
     // The reason travels on the relayed worker message.
     QTRY_VERIFY(!errors.isEmpty());
     QVERIFY(errors.last().startsWith(QStringLiteral("Serial port (/nonexistent/ttyVIEWER0) open error: ")));
+    QCOMPARE(events, (QStringList{QStringLiteral("failed /nonexistent/ttyVIEWER0 %1").arg(SerialWorker::NoSuchPort),
+                                  "connected 0"}));
 }
 
 void tst_SerialTopExt::connectingTwiceIsRefused()
@@ -112,6 +129,26 @@ void tst_SerialTopExt::connectingTwiceIsRefused()
     // The refused attempt repeats the state it leaves unchanged.
     QCOMPARE(states.at(1), true);
     QCOMPARE(logLines(), (QStringList{"Подключение...OK", "Подключение...Ошибка подключения к порту"}));
+    // The port is open all along: no open failure to report.
+    QCOMPARE(events, (QStringList{"connected 1", "connected 1"}));
+}
+
+void tst_SerialTopExt::lostLineIsRelayedOnceWithThePort()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    top->ConnectToPort(line.devicePath());
+    QTRY_COMPARE(states.size(), 1);
+    line.cut();
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 5000);
+    QCOMPARE(events.mid(1), (QStringList{QStringLiteral("lost ") + line.devicePath(), "connected 0"}));
+    // The loss writes no pane line of the front object's own; the window says it.
+    QCOMPARE(logLines(), QStringList{"Подключение...OK"});
+
+    QVERIFY2(line.restart(), qPrintable(line.error()));
+    top->ConnectToPort(line.devicePath());
+    QTRY_COMPARE(events.size(), 4);
+    QCOMPARE(events.last(), QStringLiteral("connected 1"));
 }
 
 void tst_SerialTopExt::receivedFramesAreDecodedInTheWorkerThread()

@@ -1,10 +1,24 @@
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include "serialworker.h"
 #include "virtualserialline.h"
 
 Q_DECLARE_METATYPE(QSerialPort::SerialPortError)
+
+namespace {
+
+// Error values 1 to 13.
+const char *const names[] = {
+    "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError", "FramingError",
+    "BreakConditionError", "WriteError", "ReadError", "ResourceError",
+    "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
+};
+
+} // namespace
 
 class tst_SerialWorker : public QObject
 {
@@ -24,6 +38,9 @@ private slots:
     void everyChunkIsCountedThenLogged();
     void portErrorMessages_data();
     void portErrorMessages();
+    void lostLineIsReportedOnceThenReopens();
+    void openFailureKinds_data();
+    void openFailureKinds();
 
 private:
     static serialPortSettings_t settingsFor(const QString &name, qint32 baud = 115200);
@@ -53,15 +70,18 @@ void tst_SerialWorker::openReportsAndReturnsZero()
     SerialWorker worker;
     QSignalSpy info(&worker, &SerialWorker::logInfo);
     QSignalSpy errors(&worker, &SerialWorker::logError);
-    QVERIFY(info.isValid() && errors.isValid());
+    QSignalSpy noModem(&worker, &SerialWorker::modemLinesMissing);
+    QVERIFY(info.isValid() && errors.isValid() && noModem.isValid());
 
     serialPortSettings_t s = settingsFor(line.devicePath());
     QCOMPARE(worker.openPort(&s), 0);
-    QCOMPARE(info.count(), 1);
-    QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("Serial port opened"));
-    // A pseudo-terminal has no modem lines, so raising DTR is reported as unsupported; nothing else fails.
-    for (const QList<QVariant> &call : errors)
-        QCOMPARE(call.at(0).toString(), QStringLiteral("Serial port error: UnsupportedOperationError"));
+    // A pseudo-terminal has no modem lines: DTR cannot be raised, which is one note, not an error.
+    QCOMPARE(noModem.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(info.count(), 2);
+    QCOMPARE(info.at(0).at(0).toString(),
+             QStringLiteral("Serial port %1 has no modem control lines; DTR is not raised").arg(line.devicePath()));
+    QCOMPARE(info.at(1).at(0).toString(), QStringLiteral("Serial port opened"));
 
     auto *port = worker.findChild<QSerialPort *>();
     QVERIFY(port && port->isOpen());
@@ -251,29 +271,25 @@ void tst_SerialWorker::portErrorMessages_data()
 {
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("disconnects");
+    QTest::addColumn<bool>("endsTheLink");
 
-    QTest::addRow("0 NoError is silent") << 0 << QStringList() << 0;
-    static const char *const names[] = {
-        "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError", "FramingError",
-        "BreakConditionError", "WriteError", "ReadError", "ResourceError",
-        "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
-    };
+    QTest::addRow("0 NoError is silent") << 0 << QStringList() << false;
     for (int v = 1; v <= 13; ++v) {
         QStringList lines;
         if (v == 2)
             lines << QStringLiteral("Serial port PermissionError. Serial port closed");
         lines << QStringLiteral("Serial port error: %1").arg(QLatin1String(names[v - 1]));
-        QTest::addRow("%d %s", v, names[v - 1]) << v << lines << (v == 2 ? 1 : 0);
+        const bool ends = v == 1 || v == 2 || v == 8 || v == 9;
+        QTest::addRow("%d %s", v, names[v - 1]) << v << lines << ends;
     }
-    QTest::addRow("14 has no name") << 14 << QStringList{QStringLiteral("Serial port error: 14")} << 0;
+    QTest::addRow("14 has no name") << 14 << QStringList{QStringLiteral("Serial port error: 14")} << false;
 }
 
 void tst_SerialWorker::portErrorMessages()
 {
     QFETCH(int, error);
     QFETCH(QStringList, lines);
-    QFETCH(int, disconnects);
+    QFETCH(bool, endsTheLink);
 
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
@@ -283,18 +299,115 @@ void tst_SerialWorker::portErrorMessages()
 
     QSignalSpy errors(&worker, &SerialWorker::logError);
     QSignalSpy connected(&worker, &SerialWorker::connectedChanged);
-    QVERIFY(QMetaObject::invokeMethod(&worker, "onPortError", Qt::DirectConnection,
-                                      Q_ARG(QSerialPort::SerialPortError, QSerialPort::SerialPortError(error))));
+    QSignalSpy lost(&worker, &SerialWorker::linkLost);
+    const auto report = [&] {
+        QVERIFY(QMetaObject::invokeMethod(&worker, "onPortError", Qt::DirectConnection,
+                                          Q_ARG(QSerialPort::SerialPortError, QSerialPort::SerialPortError(error))));
+    };
+    // A failing line repeats its error until the port is closed; a loss is still told once.
+    report();
+    report();
+    QCoreApplication::sendPostedEvents();
 
     QStringList got;
     for (const QList<QVariant> &call : errors)
         got << call.at(0).toString();
+    if (!endsTheLink && error != 0)
+        lines += lines;
     QCOMPARE(got, lines);
-    QCOMPARE(connected.count(), disconnects);
-    if (disconnects)
+    QCOMPARE(lost.count(), endsTheLink ? 1 : 0);
+    QCOMPARE(connected.count(), endsTheLink ? 1 : 0);
+    if (endsTheLink) {
+        QVERIFY(lost.at(0).at(0).toString().startsWith(QString::fromLatin1(names[error - 1])));
         QCOMPARE(connected.at(0).at(0).toBool(), false);
-    // Only a permission error closes the port.
-    QCOMPARE(worker.findChild<QSerialPort *>()->isOpen(), disconnects == 0);
+    }
+    QCOMPARE(worker.findChild<QSerialPort *>()->isOpen(), !endsTheLink);
+}
+
+void tst_SerialWorker::lostLineIsReportedOnceThenReopens()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    SerialWorker worker;
+    QStringList events;
+    connect(&worker, &SerialWorker::linkLost, this, [&](const QString &reason) { events << "lost " + reason; });
+    connect(&worker, &SerialWorker::connectedChanged, this,
+            [&](bool state) { events << QStringLiteral("connected %1").arg(state); });
+    QSignalSpy errors(&worker, &SerialWorker::logError);
+    QSignalSpy rx(&worker, &SerialWorker::logRx);
+    serialPortSettings_t s = settingsFor(line.devicePath());
+    QCOMPARE(worker.openPort(&s), 0);
+
+    // Half a frame, then the far end vanishes.
+    QVERIFY(line.write(QByteArray::fromHex("AAAA0D07")));
+    QTRY_VERIFY(!rx.isEmpty());
+    line.cut();
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 5000);
+    QVERIFY2(events.at(0).startsWith(QStringLiteral("lost ")), qPrintable(events.join('|')));
+    QCOMPARE(events.at(1), QStringLiteral("connected 0"));
+    QVERIFY(!worker.findChild<QSerialPort *>()->isOpen());
+    QVERIFY(errors.count() >= 1 && errors.count() <= 2);
+
+    // Closed means quiet: nothing further however long the line stays away.
+    const int errorLines = errors.count();
+    QTest::qWait(300);
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(errors.count(), errorLines);
+
+    QVERIFY2(line.restart(), qPrintable(line.error()));
+    QCOMPARE(worker.openPort(&s), 0);
+    rx.clear();
+    QVERIFY(line.write("back"));
+    QTRY_VERIFY(!rx.isEmpty());
+    QCOMPARE(rx.at(0).at(0).toByteArray(), QByteArray("back"));
+}
+
+void tst_SerialWorker::openFailureKinds_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("kind");
+    QTest::addRow("missing device") << "missing" << int(SerialWorker::NoSuchPort);
+    QTest::addRow("empty name") << "empty" << int(SerialWorker::NoSuchPort);
+    QTest::addRow("held by another port") << "busy" << int(SerialWorker::PortBusy);
+    QTest::addRow("no permission") << "forbidden" << int(SerialWorker::PermissionDenied);
+}
+
+void tst_SerialWorker::openFailureKinds()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, kind);
+
+    VirtualSerialLine line;
+    QTemporaryDir dir;
+    QSerialPort holder;
+    QString name;
+    if (situation == QLatin1String("missing")) {
+        name = QStringLiteral("/nonexistent/ttyVIEWER7");
+    } else if (situation == QLatin1String("busy")) {
+        QVERIFY2(line.start(), qPrintable(line.error()));
+        name = line.devicePath();
+        holder.setPortName(name);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else if (situation == QLatin1String("forbidden")) {
+        if (::geteuid() == 0)
+            QSKIP("root opens any file");
+        name = dir.filePath(QStringLiteral("ttyLocked"));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+    }
+
+    SerialWorker worker;
+    QSignalSpy failed(&worker, &SerialWorker::openFailed);
+    QSignalSpy connected(&worker, &SerialWorker::connectedChanged);
+    serialPortSettings_t s = settingsFor(name);
+    QCOMPARE(worker.openPort(&s), 12);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), kind);
+    QVERIFY(!failed.at(0).at(1).toString().isEmpty());
+    // Nothing was connected, so nothing is reported as disconnected.
+    QCOMPARE(connected.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SerialWorker)

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QSerialPort>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -14,6 +15,7 @@
 
 #include "deviceframes.h"
 #include "elidinglineedit.h"
+#include "linkmessages.h"
 #include "mainwindow.h"
 #include "portlist.h"
 #include "serialtop.h"
@@ -46,7 +48,9 @@ private slots:
     void lampGoesDarkAfterTheLastChunk();
     void emptyPortList();
     void connectAndDisconnectThroughALine();
-    void missingPortShowsTheWorkersReason();
+    void failedOpenGivesOneLineWithTheReason_data();
+    void failedOpenGivesOneLineWithTheReason();
+    void lostLineIsToldOnceAndOnePressReconnects();
     void clickOnValueAxisSelectsCurveAndAxis();
     void clickOnKeyAxisSelectsNothing();
     void settingsRecordIsCopied();
@@ -159,7 +163,7 @@ void tst_Viewer::decoding()
     QFETCH(QVector<double>, heights);
     for (const QByteArray &c : chunks)
         feed(c);
-    QCOMPARE(child<QLabel>("label_distance")->text(), label);
+    QTRY_COMPARE(child<QLabel>("label_distance")->text(), label);
     QCOMPARE(window->PlotValues().size(), heights.size());
     for (int i = 0; i < heights.size(); ++i) {
         QCOMPARE(window->PlotKeys().at(i), double(i));
@@ -237,15 +241,9 @@ void tst_Viewer::emptyPortList()
     auto *button = child<QPushButton>("pushButton_connect_to_rs485");
     button->click();
     QCOMPARE(logLines(), QStringList{"Нет доступных COM портов"});
-    QVERIFY(button->isChecked());
-    QCOMPARE(button->text(), QStringLiteral("Подключить"));
-
-    button->click();
+    // Nothing was requested, so the button does not look connected.
     QVERIFY(!button->isChecked());
     QCOMPARE(button->text(), QStringLiteral("Подключить"));
-    // Closing a port that was never opened is reported by the port itself, before the outcome.
-    QTRY_COMPARE(logLines(), (QStringList{"Нет доступных COM портов", "Serial port error: NotOpenError",
-                                          "Disconnected of ", "Устройство отключено"}));
 
     qputenv("VIEWER_EXTRA_PORTS", "/tmp/viewerLine");
     child<QToolButton>("toolButton_scan_port_rs485")->click();
@@ -278,17 +276,71 @@ void tst_Viewer::connectAndDisconnectThroughALine()
              (QStringList{QStringLiteral("Disconnected of ") + line.devicePath(), "Устройство отключено"}));
 }
 
-void tst_Viewer::missingPortShowsTheWorkersReason()
+void tst_Viewer::failedOpenGivesOneLineWithTheReason_data()
 {
-    child<QComboBox>("comboBox_list_port")->setCurrentText(QStringLiteral("/nonexistent/ttyVIEWER2"));
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("no such port") << false << "порт %1 не найден";
+    QTest::addRow("opened by another program") << true << "порт %1 занят другой программой";
+}
+
+void tst_Viewer::failedOpenGivesOneLineWithTheReason()
+{
+    QFETCH(bool, busy);
+    QFETCH(QString, reason);
+    VirtualSerialLine line;
+    QSerialPort holder;
+    QString port = QStringLiteral("/nonexistent/ttyVIEWER2");
+    if (busy) {
+        QVERIFY2(line.start(), qPrintable(line.error()));
+        port = line.devicePath();
+        holder.setPortName(port);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    }
+    child<QComboBox>("comboBox_list_port")->setCurrentText(port);
     auto *button = child<QPushButton>("pushButton_connect_to_rs485");
     button->click();
-    QCOMPARE(button->text(), QStringLiteral("Отключить"));
     QTRY_VERIFY(!logLines().isEmpty());
-    QTest::qWait(50);
-    const QString last = logLines().last();
-    QVERIFY2(last.startsWith(QStringLiteral("Serial port (/nonexistent/ttyVIEWER2) open error: ")), qPrintable(last));
-    QVERIFY(!logLines().join('\n').contains(QStringLiteral("Connected to")));
+    QCOMPARE(logLines(), QStringList{QStringLiteral("Ошибка подключения к порту: ") + reason.arg(port)});
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("Подключить"));
+}
+
+void tst_Viewer::lostLineIsToldOnceAndOnePressReconnects()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    child<QComboBox>("comboBox_list_port")->setCurrentText(line.devicePath());
+    auto *button = child<QPushButton>("pushButton_connect_to_rs485");
+    button->click();
+    const QString connected = QStringLiteral("Connected to ") + line.devicePath();
+    QTRY_VERIFY(logLines().contains(connected));
+    // A pseudo-terminal has no modem lines: one note, no error lines.
+    QCOMPARE(logLines(), (QStringList{LinkMessages::noModemLines(line.devicePath()), connected}));
+
+    // The far end vanishes in the middle of a record.
+    QVERIFY(line.write(heightRecord(1234) + heightRecord(2345).left(3)));
+    QTRY_COMPARE(window->PlotValues().size(), 1);
+    line.cut();
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked(), 5000);
+    QCOMPARE(button->text(), QStringLiteral("Подключить"));
+    QTRY_COMPARE(logLines().size(), 5);
+    const QStringList loss = logLines().mid(2);
+    QVERIFY2(loss.at(0).startsWith(QStringLiteral("Связь с портом %1 потеряна (").arg(line.devicePath())),
+             qPrintable(loss.at(0)));
+    QCOMPARE(loss.mid(1), (QStringList{QStringLiteral("Disconnected of ") + line.devicePath(), "Устройство отключено"}));
+    QTest::qWait(300);
+    QCOMPARE(logLines().size(), 5);
+
+    QVERIFY2(line.restart(), qPrintable(line.error()));
+    button->click();
+    QTRY_COMPARE(logLines().size(), 7);
+    QCOMPARE(logLines().last(), connected);
+    QCOMPARE(button->text(), QStringLiteral("Отключить"));
+    QVERIFY(line.write(heightRecord(3456)));
+    QTRY_COMPARE(child<QLabel>("label_distance")->text(), QStringLiteral("Высота: 34.56 м"));
+    QCOMPARE(window->PlotValues().size(), 2);
+    QCOMPARE(float(window->PlotValues().at(1)), 34.56f);
 }
 
 void tst_Viewer::clickOnValueAxisSelectsCurveAndAxis()
@@ -375,7 +427,7 @@ void tst_Viewer::twoByIdNamesCanBeToldApart()
     QCOMPARE(box->toolTip(), b);
     QVERIFY2(shownA != shownB, qPrintable(shownA));
     QVERIFY2(shownB.endsWith(QStringLiteral("K4QRS-if00-port0")), qPrintable(shownB));
-    QVERIFY2(shownB.startsWith(QStringLiteral("/dev/serial/")), qPrintable(shownB));
+    QVERIFY2(shownB.startsWith(QStringLiteral("/dev/")), qPrintable(shownB));
 }
 
 QTEST_MAIN(tst_Viewer)

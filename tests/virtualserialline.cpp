@@ -1,6 +1,7 @@
 #include "virtualserialline.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -81,6 +82,27 @@ void VirtualSerialLine::stop()
             socat.waitForFinished(2000);
         }
     }
+}
+
+void VirtualSerialLine::cut()
+{
+    if (socat.state() != QProcess::NotRunning) {
+        socat.kill();
+        socat.waitForFinished(2000);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool VirtualSerialLine::restart(bool openTestEnd)
+{
+    cut();
+    // A killed socat leaves its links behind, pointing at pseudo-terminals that are gone.
+    QFile::remove(devicePath());
+    QFile::remove(testPath());
+    return start(openTestEnd);
 }
 
 bool VirtualSerialLine::write(const QByteArray &bytes)

@@ -18,6 +18,10 @@ public:
     // false (with a reason in error()) when it cannot.
     bool start(bool openTestEnd = true);
     void stop();
+    // Kills socat the way a pulled adapter vanishes: no goodbye, the program's end just fails.
+    void cut();
+    // After cut(): the line comes back under the same names.
+    bool restart(bool openTestEnd = true);
 
     QString devicePath() const;
     QString testPath() const;

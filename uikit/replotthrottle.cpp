@@ -8,28 +8,60 @@ ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, this, &ReplotThrottle::replotNow);
+    connect(&timer, &QTimer::timeout, this, &ReplotThrottle::showNow);
 }
 
 void ReplotThrottle::request()
 {
-    if (timer.isActive())
-        return; // the coming redraw shows this request's state too
-    // A drawing that takes longer than a refresh gets as long a pause after it, so that the data
-    // keeps flowing at any plot size.
-    const qint64 gap = qMax<qint64>(refreshMs, lastDrawMs);
-    if (!sinceLast.isValid() || sinceLast.elapsed() >= gap)
-        replotNow();
-    else
-        timer.start(int(gap - sinceLast.elapsed()));
+    wholeDirty = true;
+    schedule();
 }
 
-void ReplotThrottle::replotNow()
+void ReplotThrottle::requestLayer(QCPLayer *layer)
+{
+    // Two different layers in one picture are cheaper drawn as a whole.
+    if (dirtyLayer && dirtyLayer != layer)
+        wholeDirty = true;
+    dirtyLayer = layer;
+    schedule();
+}
+
+void ReplotThrottle::requestShow()
+{
+    schedule();
+}
+
+void ReplotThrottle::schedule()
+{
+    if (timer.isActive())
+        return; // the coming picture shows this request's state too
+    // A drawing that takes longer than a frame gets as long a pause after it, so that the data
+    // keeps flowing at any plot size.
+    const qint64 gap = qMax<qint64>(frameMs, lastDrawMs);
+    // After a quiet spell the picture comes as soon as the current event is handled, so that
+    // everything it changed is shown together.
+    const qint64 wait = sinceLast.isValid() ? qMax<qint64>(0, gap - sinceLast.elapsed()) : 0;
+    timer.start(int(wait));
+}
+
+void ReplotThrottle::showNow()
 {
     QElapsedTimer drawing;
     drawing.start();
-    if (plot)
-        plot->replot(QCustomPlot::rpRefreshHint);
+    emit aboutToShow();
+    if (plot) {
+        if (wholeDirty) {
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+        } else if (dirtyLayer) {
+            // A buffered layer is redrawn into its own buffer and the buffers are put together
+            // again; anything else falls back to a whole redraw inside replot().
+            dirtyLayer->replot();
+            plot->repaint();
+        }
+    }
+    wholeDirty = false;
+    dirtyLayer = nullptr;
     lastDrawMs = drawing.elapsed();
     sinceLast.start();
+    emit shown();
 }

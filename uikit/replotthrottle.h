@@ -6,28 +6,44 @@
 #include <QPointer>
 #include <QTimer>
 
+class QCPLayer;
 class QCustomPlot;
 
-// Merges redraw requests: at most one redraw per display refresh, and none later than one
-// refresh after the request. Data arrives far faster than a screen can show it. A redraw slower
-// than a refresh is followed by an equal pause, so drawing never takes more than half the thread.
+// Paces what the operator sees: data arrives far faster than an eye can follow, so every change
+// asked for is shown at the next picture, at most 30 pictures a second, and none while nothing
+// changed. A request after a quiet spell is shown as soon as the event loop is free. A picture that takes longer than a
+// frame is followed by an equal pause, so drawing never takes more than half the thread.
 class ReplotThrottle : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int refreshMs = 16;
+    static constexpr int frameMs = 33;
 
     explicit ReplotThrottle(QCustomPlot *plot, QObject *parent = nullptr);
 
+    // The whole plot changed (ranges, visibility, data on a layer shared with other things).
     void request();
+    // Only what is drawn on this layer changed; it is redrawn alone if it has a buffer of its own.
+    void requestLayer(QCPLayer *layer);
+    // Nothing in the plot changed, but texts shown beside it did.
+    void requestShow();
+
+signals:
+    // Just before a picture: the moment to apply texts kept back since the last one.
+    void aboutToShow();
+    // The picture is on the screen.
+    void shown();
 
 private:
-    void replotNow();
+    void schedule();
+    void showNow();
 
     QPointer<QCustomPlot> plot;
+    QPointer<QCPLayer> dirtyLayer;
+    bool wholeDirty = false;
     QTimer timer;
-    QElapsedTimer sinceLast;   // since the end of the last redraw
+    QElapsedTimer sinceLast;   // since the end of the last picture
     qint64 lastDrawMs = 0;
 };
 

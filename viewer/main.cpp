@@ -7,12 +7,16 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     CommandLine commandLine(QStringLiteral("Vandor Viewer"));
+    const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
+                                       QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
+    commandLine.addOption(showBytes);
     if (!commandLine.parse(app.arguments())) {
         commandLine.print();
         return commandLine.exitCode();
     }
     MainWindow window;
     window.show();
+    window.showAtStart(commandLine.isSet(showBytes.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
     return app.exec();
 }

@@ -11,8 +11,11 @@
 
 #include "axisselection.h"
 #include "fixedsubtickticker.h"
+#include "linkmessages.h"
 #include "logline.h"
+#include "pacedupdate.h"
 #include "portbox.h"
+#include "runreport.h"
 #include "replotthrottle.h"
 #include "serialtop.h"
 #include "statusline.h"
@@ -30,6 +33,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
+    // Oldest lines go first, so a byte dump cannot eat the memory.
+    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
     // Wide enough to tell two by-id links apart by their ends.
     PortBox::setUp(ui->comboBox_list_port, 26);
     ui->splitter_log->setStretchFactor(0, 1);
@@ -48,13 +53,16 @@ MainWindow::MainWindow(QWidget *parent)
     connect(thread, &QThread::finished, serialTop, &QObject::deleteLater);
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
     connect(serialTop, &SerialTop::logRx, this, &MainWindow::on_logRx);
-    // A port that cannot be opened must not pass in silence: the worker's reasons are shown.
-    connect(serialTop, &SerialTop::logError, this, &MainWindow::on_appendLog);
-    connect(serialTop, &SerialTop::logWarning, this, &MainWindow::on_appendLog);
+    // A failed open and a lost link are told once each, with the reason, in the window's language.
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
+    connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
 
     statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
     connect(serialTop, &SerialTop::connectedChanged, this,
             [this](bool state) { statusLine->setConnected(state, linkPort); });
+    connect(serialTop, &SerialTop::linkLost, statusLine,
+            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
     thread->start(QThread::InheritPriority);
 
@@ -64,6 +72,14 @@ MainWindow::MainWindow(QWidget *parent)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->setSingleShot(true);
     connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
+
+    if (RunReport *report = RunReport::create(throttle, this)) {
+        report->watchArrivals(serialTop);
+        connect(serialTop, &SerialTop::logRx, report, [this, report] {
+            report->setFrames(counters.frames);
+            report->handled();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -86,10 +102,37 @@ void MainWindow::on_connectedChange(bool state)
     const QString port = ui->comboBox_list_port->currentText();
     if (state) {
         on_appendLog(tr("Connected to ") + port);
+        // A late report of an earlier disconnect may have reset the button; this is the newest.
+        ui->pushButton_connect_to_rs485->setChecked(true);
+        ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
     } else {
         on_appendLog(tr("Disconnected of ") + port);
         on_appendLog(tr("Устройство отключено"));
+        showDisconnected();
     }
+}
+
+void MainWindow::showDisconnected()
+{
+    // setChecked does not emit clicked, so this sends no request.
+    ui->pushButton_connect_to_rs485->setChecked(false);
+    ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
+}
+
+void MainWindow::on_linkLost(QString port, QString reason)
+{
+    on_appendLog(LinkMessages::lost(port, reason));
+}
+
+void MainWindow::on_openFailed(QString port, int kind, QString detail)
+{
+    on_appendLog(LinkMessages::openFailureLine(port, kind, detail));
+    showDisconnected();
+}
+
+void MainWindow::on_modemLinesMissing(QString port)
+{
+    on_appendLog(LinkMessages::noModemLines(port));
 }
 
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
@@ -104,6 +147,8 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     const QString port = ui->comboBox_list_port->currentText();
     if (port.isEmpty()) {
         on_appendLog(tr("Нет доступных COM портов"));
+        // Nothing was requested, so the button must not look connected.
+        ui->pushButton_connect_to_rs485->setChecked(false);
         return;
     }
 
@@ -121,6 +166,12 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     linkPort = port;
     serialTop->connectToDevice(&settings);
     ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+}
+
+void MainWindow::showAtStart(bool receivedBytes)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte_rs485->isChecked())
+        ui->checkBox_LogRxByte_rs485->click();
 }
 
 void MainWindow::startLink(const QString &port, bool connectNow)
@@ -192,7 +243,9 @@ void MainWindow::decodeRxByte(uchar byte)
     const float height = float(raw) / 100.0f;
     ++counters.frames;
     addPlotPoint(0, height);
-    ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(height), 'f', 2)));
+    // The label shows the last height before each picture; a burst of records is read as one.
+    shownHeight = height;
+    heightShown->mark();
     rxRecord.clear();
     rxRecordState = 0;
 }
@@ -216,7 +269,8 @@ void MainWindow::addPlotPoint(int graph, float value)
     values.append(double(value));
     // Keys grow within a sweep, so this is an append, not a copy of the sweep.
     g->addData(key, double(value));
-    throttle->request();
+    // Axes and grid stay put between records: only the curve's layer is drawn again.
+    throttle->requestLayer(g->layer());
 }
 
 void MainWindow::setupGridAxis(QCPAxis *axis)
@@ -262,6 +316,13 @@ void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->widget_plotter;
     throttle = new ReplotThrottle(plot, this);
+    heightShown = new PacedUpdate(throttle, [this] {
+        ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
+    }, this);
+    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid;
+    // its 1.5-px line is drawn segment by segment, which avoids the wide-line stroker.
+    plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
 
     plotColor = QColor(0, 0, 0, 255);
     axisHeightLabel = tr("Высота, м");

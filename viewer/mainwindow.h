@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+class PacedUpdate;
 #include "linkcounters.h"
 
 class QCPAxis;
@@ -30,6 +31,7 @@ public:
     static constexpr int recordSize = 6;
     static constexpr uchar leadByte = 0xFE;
     static constexpr int logHeight = 100;
+    static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -42,6 +44,8 @@ public:
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
+    // Ticks the received-byte log as the operator would.
+    void showAtStart(bool receivedBytes);
 
 private slots:
     void on_appendLog(QString s);
@@ -51,8 +55,12 @@ private slots:
     void on_timerRxByteStatusReset();
     void on_pushButton_connect_to_rs485_clicked(bool checked);
     void on_toolButton_scan_port_rs485_clicked();
+    void on_linkLost(QString port, QString reason);
+    void on_openFailed(QString port, int kind, QString detail);
+    void on_modemLinesMissing(QString port);
 
 private:
+    void showDisconnected();
     void decodeRxByte(uchar byte);
     void addPlotPoint(int graph, float value);
     void setupPlot();
@@ -81,6 +89,9 @@ private:
     LinkCounters counters;
     bool skipping = false;
     QString linkPort;
+
+    PacedUpdate *heightShown = nullptr;
+    float shownHeight = 0;
 };
 
 #endif // MAINWINDOW_H

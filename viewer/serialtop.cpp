@@ -29,6 +29,10 @@ void SerialTop::init()
     connect(worker, &SerialWorker::connectedChanged, this, &SerialTop::connectedChanged);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
+    connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) { emit linkLost(portName, reason); });
+    connect(worker, &SerialWorker::openFailed, this,
+            [this](int kind, const QString &detail) { emit openFailed(portName, kind, detail); });
+    connect(worker, &SerialWorker::modemLinesMissing, this, [this] { emit modemLinesMissing(portName); });
 
     emit logInfo(tr("Serial port initialized"));
 }
@@ -59,6 +63,7 @@ void SerialTop::sendData(QByteArray data)
 void SerialTop::_connectToDevice(void *arg)
 {
     std::unique_ptr<serialPortSettings_t> settings(static_cast<serialPortSettings_t *>(arg));
+    portName = settings->name;
     if (worker->openPort(settings.get()) == 0)
         emit connectedChanged(true);
 }

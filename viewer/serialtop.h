@@ -29,6 +29,11 @@ signals:
     void connectedChanged(bool state);
     void increaseTxCount(int count);
     void increaseRxCount(int count);
+    // The open port failed and was closed by the worker; followed by connectedChanged(false).
+    void linkLost(QString port, QString reason);
+    // `kind` is a SerialWorker::OpenFailure.
+    void openFailed(QString port, int kind, QString detail);
+    void modemLinesMissing(QString port);
 
 public slots:
     void init();
@@ -46,6 +51,8 @@ private slots:
 
 private:
     SerialWorker *worker = nullptr;
+    // The port of the last connect request, named in the link reports.
+    QString portName;
 };
 
 #endif // SERIALTOP_H

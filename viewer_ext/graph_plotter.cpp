@@ -82,6 +82,15 @@ void graph_plotter::setupValueAxis(QCPAxis *axis, const QColor &colour)
     axis->setBasePen(pen);
 }
 
+void graph_plotter::showValueAxis(QCPAxis *axis, bool visible)
+{
+    // Every redraw lays out the ticks and labels of all 20 value axes, hidden or not; a hidden
+    // axis without ticks and labels is skipped.
+    axis->setVisible(visible);
+    axis->setTicks(visible);
+    axis->setTickLabels(visible);
+}
+
 void graph_plotter::InitPlot()
 {
     timeBase = now();
@@ -120,7 +129,7 @@ void graph_plotter::InitPlot()
 
         QCPAxis *axis = plot->axisRect()->addAxis(QCPAxis::atLeft);
         axes[i] = axis;
-        axis->setVisible(false);
+        showValueAxis(axis, false);
         axis->setPadding(10);
         axis->setRange(0, 500);
         FixedSubTickTicker::install(axis, 9, 9);
@@ -139,11 +148,13 @@ void graph_plotter::InitPlot()
                 plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
     }
 
-    axes[0]->setVisible(true);
+    showValueAxis(axes[0], true);
     graphs[0]->setVisible(true);
 
     graphs[1]->setLineStyle(QCPGraph::lsNone);
     graphs[1]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 2));
+    // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
+    graphs[1]->setAntialiasedScatters(false);
 
     axes[0]->setLabel(QStringLiteral("Высота, см"));
     timeAxis->setLabel(QStringLiteral("Время, чч:мм:сс"));
@@ -254,7 +265,7 @@ void graph_plotter::SetVisibleGraph(int index, bool visible)
 {
     if (!usable(index, "SetVisibleGraph"))
         return;
-    axes[index]->setVisible(visible);
+    showValueAxis(axes[index], visible);
     if (graphs[index])
         graphs[index]->setVisible(visible);
     requestReplot();

@@ -51,6 +51,8 @@ public:
     QCPAxis *TimeAxis() const { return timeAxis; }
     QCPAxis *ValueAxis(int index) const;
     QCPGraph *Graph(int index) const;
+    // Paces the redraws; the window shows its label and table with the same pictures.
+    ReplotThrottle *Throttle() const { return throttle; }
 
     // Outcome of the last on_saveGraphsToFile: the two file names, and whether both were written whole.
     QStringList LastSaveFiles() const { return lastSaveFiles; }
@@ -74,6 +76,7 @@ private:
     bool usable(int index, const char *operation) const;
     void requestReplot();
     void setupValueAxis(QCPAxis *axis, const QColor &colour);
+    static void showValueAxis(QCPAxis *axis, bool visible);
 
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];

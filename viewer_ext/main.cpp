@@ -7,12 +7,19 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     CommandLine commandLine(QStringLiteral("Vandor ZidevuDuv"));
+    const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
+                                       QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
+    const QCommandLineOption showObjects(QStringLiteral("show-objects"),
+                                         QCoreApplication::translate("main", "Отображать объекты на графике с запуска."));
+    commandLine.addOption(showBytes);
+    commandLine.addOption(showObjects);
     if (!commandLine.parse(app.arguments())) {
         commandLine.print();
         return commandLine.exitCode();
     }
     MainWindow window;
     window.show();
+    window.showAtStart(commandLine.isSet(showBytes.names().first()), commandLine.isSet(showObjects.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
     return app.exec();
 }

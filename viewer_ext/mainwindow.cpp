@@ -13,9 +13,13 @@
 #include <QThread>
 
 #include "graph_plotter.h"
+#include "linkmessages.h"
 #include "logline.h"
+#include "pacedupdate.h"
 #include "portbox.h"
+#include "runreport.h"
 #include "serialtop.h"
+#include "trackertablefeed.h"
 #include "statusline.h"
 #include "workerthread.h"
 
@@ -46,6 +50,8 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<QVector<float>>("QVector<float>");
 
     ui->setupUi(this);
+    // Oldest lines go first, so a byte dump or a run of bad frames cannot eat the memory.
+    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
     InitTrackerTable();
 
     // Room for the widest result from the start, so that nothing moves when results arrive
@@ -60,6 +66,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     plotter = new graph_plotter();
     plotter->SetPlot(ui->widget_plot);
+    // Table and label change with every frame; they are shown with the plot's pictures.
+    tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
+    resultShown = new PacedUpdate(plotter->Throttle(),
+                                  [this] { ui->label_rezult->setText(resultText(resultR, resultV, resultSnr)); }, this);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
 
@@ -77,13 +87,27 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvSels, this, &MainWindow::on_rcvSels);
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
+    connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
 
     statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
     connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
     connect(serialTop, &SerialTop::connectedChanged, this,
             [this](bool state) { statusLine->setConnected(state, linkPort); });
+    connect(serialTop, &SerialTop::linkLost, statusLine,
+            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
     thread->start(QThread::InheritPriority);
+
+    if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
+        report->watchArrivals(serialTop);
+        connect(serialTop, &SerialTop::countersChanged, report,
+                [report](const LinkCounters &counters) { report->setFrames(counters.frames); });
+        connect(serialTop, &SerialTop::rcvNewMeas, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvObjs, report, &RunReport::handled);
+        connect(serialTop, &SerialTop::rcvSels, report, &RunReport::handled);
+    }
 
     // Whatever the label leaves of the minimum width goes to the port box.
     QComboBox *box = ui->comboBox_com_list;
@@ -136,6 +160,25 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
     }
 }
 
+void MainWindow::on_connectedChanged(bool state)
+{
+    // The button follows the link: a failed open or a lost line leaves it ready for the next
+    // press. Blocked, so that showing the state sends no request.
+    const QSignalBlocker blocker(ui->toolButton_connect);
+    ui->toolButton_connect->setChecked(state);
+}
+
+void MainWindow::on_linkLost(QString port, QString reason)
+{
+    AppendLog(LinkMessages::lost(port, reason), true, logWhite);
+}
+
+void MainWindow::on_openFailed(QString port, int kind, QString detail)
+{
+    // Continues "Подключение...Ошибка подключения к порту" on the same line.
+    AppendLog(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail), false, logWhite);
+}
+
 void MainWindow::startLink(const QString &port, bool connectNow)
 {
     QComboBox *box = ui->comboBox_com_list;
@@ -148,6 +191,14 @@ void MainWindow::startLink(const QString &port, bool connectNow)
     }
     if (connectNow && !ui->toolButton_connect->isChecked())
         ui->toolButton_connect->setChecked(true);
+}
+
+void MainWindow::showAtStart(bool receivedBytes, bool objects)
+{
+    if (receivedBytes && !ui->checkBox_LogRxByte->isChecked())
+        ui->checkBox_LogRxByte->click();
+    if (objects && !ui->checkBox_VisibleObj->isChecked())
+        ui->checkBox_VisibleObj->click();
 }
 
 void MainWindow::InitTrackerTable()
@@ -181,12 +232,7 @@ void MainWindow::InitTrackerTable()
 
 void MainWindow::ClearTrackerTable()
 {
-    for (const TrackerRow &row : trackerRows) {
-        row.id->setText(QString());
-        row.r->setText(QString());
-        row.v->setText(QString());
-        row.snr->setText(QString());
-    }
+    tableFeed->clear();
 }
 
 void MainWindow::on_rcvNewMeas()
@@ -201,16 +247,9 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
         return;
     size = qMin(size, id.size());
     // The table has 16 rows; objects beyond them still go to the plot.
-    for (int i = 0; i < size; ++i) {
-        if (i < int(trackerRows.size())) {
-            const TrackerRow &row = trackerRows[size_t(i)];
-            row.id->setText(QString::number(id.at(i)));
-            row.r->setText(fixed(r.at(i), 0));
-            row.v->setText(fixed(v.at(i), 1));
-            row.snr->setText(fixed(snr.at(i), 0));
-        }
+    tableFeed->setObjects(id, r, v, snr, size);
+    for (int i = 0; i < size; ++i)
         plotter->AddPoint(1, t, double(r.at(i)));
-    }
 }
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
@@ -227,11 +266,14 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
         plotTimeRef = now;
     }
 
-    const QString text = resultText(r, v, snr);
+    // The label is built from the last result before the picture.
+    resultR = r;
+    resultV = v;
+    resultSnr = snr;
+    resultShown->mark();
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
-    ui->label_rezult->setText(text);
 }
 
 QString MainWindow::resultText(float r, float v, float snr) const

@@ -8,9 +8,11 @@
 
 #include <vector>
 
+class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
+class TrackerTableFeed;
 class graph_plotter;
 
 namespace Ui {
@@ -34,6 +36,7 @@ public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
     static constexpr int logHeight = 75;
+    static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -44,6 +47,8 @@ public:
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
+    // Ticks the received-byte log and the objects graph as the operator would.
+    void showAtStart(bool receivedBytes, bool objects);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -58,6 +63,9 @@ private slots:
     void on_rcvNewMeas();
     void on_checkBox_VisibleObj_clicked(bool checked);
     void showPlotMenu(const QPoint &pos);
+    void on_connectedChanged(bool state);
+    void on_linkLost(QString port, QString reason);
+    void on_openFailed(QString port, int kind, QString detail);
 
 private:
     QString resultText(float r, float v, float snr) const;
@@ -73,6 +81,11 @@ private:
 
     StatusLine *statusLine = nullptr;
     QString linkPort;
+    TrackerTableFeed *tableFeed = nullptr;
+    PacedUpdate *resultShown = nullptr;
+    float resultR = 0;
+    float resultV = 0;
+    float resultSnr = 0;
 };
 
 #endif // MAINWINDOW_H

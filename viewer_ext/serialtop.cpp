@@ -37,11 +37,20 @@ Payload decodePayload(const uchar *f)
     return p;
 }
 
+uchar checksum(const uchar *bytes, int size)
+{
+    uint sum = 0;
+    for (int i = 0; i < size; ++i)
+        sum += bytes[i];
+    return uchar(sum & 0xFF);
+}
+
 } // namespace
 
 SerialTop::SerialTop()
     : QObject(nullptr)
 {
+    // Emptied with resize(0), which keeps this capacity: no allocation per frame.
     rxBuffer.reserve(frameSize);
     qRegisterMetaType<LinkCounters>("LinkCounters");
 }
@@ -71,7 +80,7 @@ void SerialTop::SetLogTxByteEn(int state)
 // Runs in the worker thread; the worker and its port are created here so they belong to it.
 void SerialTop::Init()
 {
-    rxBuffer.clear();
+    rxBuffer.resize(0);
     logRxByteEn = false;
     logTxByteEn = false;
     connected = false;
@@ -88,6 +97,8 @@ void SerialTop::Init()
     connect(worker, &SerialWorker::logRx, this, &SerialTop::_logRx);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
+    connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
+    connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
 
     // Counting costs an increment per frame; the totals leave the thread only a few times a second.
     countersTimer = new QTimer(this);
@@ -110,13 +121,40 @@ void SerialTop::_connectToPort(QString name_port)
     settings.stopBits = QSerialPort::TwoStop;
     settings.flowControl = QSerialPort::NoFlowControl;
 
-    if (worker->openPort(&settings) == 0) {
+    portName = name_port;
+    openFailureKind = -1;
+    const int rc = worker->openPort(&settings);
+    if (rc == 0) {
         connected = true;
+        // A frame cut off by an earlier loss or disconnect must not swallow the first new one.
+        resetDecoder();
         emit appendLog(QStringLiteral("OK"), false, logColor);
     } else {
         emit appendLog(QStringLiteral("Ошибка подключения к порту"), false, logColor);
+        if (openFailureKind >= 0)
+            emit openFailed(name_port, openFailureKind, openFailureDetail);
     }
     emit connectedChanged(connected);
+}
+
+void SerialTop::onOpenFailed(int kind, const QString &detail)
+{
+    openFailureKind = kind;
+    openFailureDetail = detail;
+}
+
+void SerialTop::onLinkLost(const QString &reason)
+{
+    connected = false;
+    emit linkLost(portName, reason);
+    emit connectedChanged(false);
+}
+
+void SerialTop::resetDecoder()
+{
+    rxBuffer.clear();
+    rxState = 0;
+    syncCount = 0;
 }
 
 void SerialTop::_disconnectFromPort()
@@ -145,10 +183,7 @@ void SerialTop::_logRx(QByteArray data)
 
 uchar SerialTop::_calcCRC(QByteArray data)
 {
-    uint sum = 0;
-    for (const char c : data)
-        sum += uchar(c);
-    return uchar(sum & 0xFF);
+    return checksum(reinterpret_cast<const uchar *>(data.constData()), data.size());
 }
 
 void SerialTop::_parseRxData(const QByteArray &data)
@@ -164,12 +199,12 @@ void SerialTop::_parseRxData(const QByteArray &data)
                     syncCount = 0;
                 }
             } else {
-                rxBuffer.clear();
+                rxBuffer.resize(0);
                 syncCount = 0;
             }
         } else if (rxBuffer.size() == frameSize) {
             handleFrame();
-            rxBuffer.clear();
+            rxBuffer.resize(0);
             rxState = 0;
         }
     }
@@ -185,7 +220,7 @@ void SerialTop::handleFrame()
         emit appendLog(QStringLiteral("Ошибка EndSequence!!!"), true, logColor);
         return;
     }
-    if (_calcCRC(rxBuffer.mid(4, 7)) != f[11]) {
+    if (checksum(f + 4, 7) != f[11]) {
         ++counters.crcErrors;
         emit appendLog(QStringLiteral("Ошибка CRC!!!"), true, logColor);
         return;

@@ -38,6 +38,10 @@ signals:
     void rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size);
     void rcvSels(int id, float r, float v, float snr);
     void rcvNewMeas();
+    // The open port failed and was closed by the worker; followed by connectedChanged(false).
+    void linkLost(QString port, QString reason);
+    // `kind` is a SerialWorker::OpenFailure; emitted after the log line that ends the attempt.
+    void openFailed(QString port, int kind, QString detail);
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
 
@@ -56,6 +60,9 @@ private slots:
 
 private:
     void _parseRxData(const QByteArray &data);
+    void resetDecoder();
+    void onOpenFailed(int kind, const QString &detail);
+    void onLinkLost(const QString &reason);
     void reportCounters();
     void handleFrame();
 
@@ -63,6 +70,9 @@ private:
     bool logRxByteEn = false;
     bool logTxByteEn = false;
     bool connected = false;
+    QString portName;
+    int openFailureKind = -1;
+    QString openFailureDetail;
 
     int syncCount = 0;
     int rxState = 0;

@@ -1,0 +1,107 @@
+// The measurement report of a live run: arrivals taken in the port's thread, latency counted only
+// for chunks whose data was handed over before the picture, figures written to the named file.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "replotthrottle.h"
+#include "runreport.h"
+
+// Stands in for a front object: it announces every chunk read in its own thread.
+class ChunkSource : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void increaseRxCount(int count);
+};
+
+class tst_RunReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyWhenAsked();
+    void countsAndLatency();
+
+private:
+    static QMap<QString, double> read(const QString &fileName);
+};
+
+QMap<QString, double> tst_RunReport::read(const QString &fileName)
+{
+    QMap<QString, double> values;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                values.insert(QString::fromLatin1(parts.at(0)), parts.at(1).toDouble());
+        }
+    }
+    return values;
+}
+
+void tst_RunReport::onlyWhenAsked()
+{
+    qunsetenv("VIEWERS_RUN_REPORT");
+    ReplotThrottle throttle(nullptr);
+    QCOMPARE(RunReport::create(&throttle, &throttle), static_cast<RunReport *>(nullptr));
+}
+
+void tst_RunReport::countsAndLatency()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("report"));
+    qputenv("VIEWERS_RUN_REPORT", fileName.toLocal8Bit());
+    ReplotThrottle throttle(nullptr);
+    RunReport *report = RunReport::create(&throttle, &throttle);
+    qunsetenv("VIEWERS_RUN_REPORT");
+    QVERIFY(report);
+
+    QThread thread;
+    ChunkSource source;
+    source.moveToThread(&thread);
+    report->watchArrivals(&source);
+    thread.start();
+    const auto arrive = [&](int bytes) {
+        QMetaObject::invokeMethod(&source, [&source, bytes] { emit source.increaseRxCount(bytes); },
+                                  Qt::QueuedConnection);
+    };
+
+    QSignalSpy shown(&throttle, &ReplotThrottle::shown);
+    arrive(14);
+    arrive(28);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("chunks")), 2.0);
+    report->setFrames(3);
+    report->handled();
+    throttle.requestShow();
+    QTRY_COMPARE(shown.count(), 1);
+
+    // A chunk whose data has not reached the widgets is not on the screen yet.
+    arrive(14);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("chunks")), 3.0);
+    throttle.requestShow();
+    QTRY_COMPARE(shown.count(), 2);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("pictures")), 2.0);
+    QCOMPARE(read(fileName).value(QStringLiteral("latency_samples")), 2.0);
+
+    report->setFrames(4);
+    report->handled();
+    throttle.requestShow();
+    QTRY_COMPARE(shown.count(), 3);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("latency_samples")), 3.0);
+    const QMap<QString, double> values = read(fileName);
+    QCOMPARE(values.value(QStringLiteral("bytes")), 56.0);
+    QCOMPARE(values.value(QStringLiteral("frames")), 4.0);
+    QVERIFY(values.value(QStringLiteral("latency_ms_p99")) > 0);
+    QVERIFY(values.value(QStringLiteral("latency_ms_max")) >= values.value(QStringLiteral("latency_ms_p50")));
+
+    thread.quit();
+    thread.wait();
+}
+
+QTEST_MAIN(tst_RunReport)
+#include "tst_runreport.moc"

@@ -1,0 +1,116 @@
+// The tracker table fed at the pace of the pictures ends up exactly as a write per frame leaves it.
+#include <QTableWidget>
+#include <QtTest>
+
+#include "mainwindow.h"
+#include "replotthrottle.h"
+#include "trackertablefeed.h"
+
+namespace {
+
+constexpr int rows = 16;
+using Grid = QVector<QStringList>;
+
+struct Objects
+{
+    QVector<int> id;
+    QVector<float> r, v, snr;
+};
+
+// n objects, distinct per list: id base+i, r 100*(base+i) cm, v -0.05 m/s, snr i.
+Objects objects(int base, int n)
+{
+    Objects o;
+    for (int i = 0; i < n; ++i) {
+        o.id << base + i;
+        o.r << float(100 * (base + i));
+        o.v << -0.05f;
+        o.snr << float(i);
+    }
+    return o;
+}
+
+// What a write per frame leaves: a header empties every row, a list fills its first rows.
+void reference(Grid &grid, const QString &event)
+{
+    if (event == QLatin1String("H")) {
+        for (QStringList &row : grid)
+            row = QStringList{QString(), QString(), QString(), QString()};
+        return;
+    }
+    const int base = event.section(QLatin1Char(':'), 1, 1).toInt();
+    const int n = event.section(QLatin1Char(':'), 0, 0).mid(1).toInt();
+    const Objects o = objects(base, n);
+    for (int i = 0; i < qMin(n, rows); ++i)
+        grid[i] = QStringList{QString::number(o.id[i]), QString::number(double(o.r[i]), 'f', 0),
+                              QString::number(double(o.v[i]), 'f', 1), QString::number(double(o.snr[i]), 'f', 0)};
+}
+
+} // namespace
+
+class tst_TrackerTableFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsAsAWritePerFrame_data();
+    void endsAsAWritePerFrame();
+};
+
+void tst_TrackerTableFeed::endsAsAWritePerFrame_data()
+{
+    // Events between two pictures: "H" a header, "O<n>:<base>" a complete list of n objects.
+    QTest::addColumn<QStringList>("events");
+    QTest::addRow("header then three objects") << QStringList{"H", "O3:7"};
+    QTest::addRow("objects without a header leave later rows") << QStringList{"O3:7"};
+    QTest::addRow("a header alone empties the table") << QStringList{"H"};
+    QTest::addRow("two measurements: the last one shows") << QStringList{"H", "O5:1", "H", "O2:40"};
+    QTest::addRow("twenty objects fill the sixteen rows") << QStringList{"H", "O20:0"};
+    QTest::addRow("a shorter list after a longer one without a header") << QStringList{"H", "O6:1", "O2:50"};
+}
+
+void tst_TrackerTableFeed::endsAsAWritePerFrame()
+{
+    QFETCH(QStringList, events);
+    QTableWidget table(rows, 4);
+    std::vector<TrackerRow> trackerRows;
+    Grid expected(rows, QStringList{QString(), QString(), QString(), QString()});
+    for (int i = 0; i < rows; ++i) {
+        TrackerRow row{new QTableWidgetItem, new QTableWidgetItem, new QTableWidgetItem, new QTableWidgetItem};
+        table.setItem(i, 0, row.id);
+        table.setItem(i, 1, row.r);
+        table.setItem(i, 2, row.v);
+        table.setItem(i, 3, row.snr);
+        trackerRows.push_back(row);
+    }
+    // A row left from before; only a header may empty it.
+    trackerRows[5].r->setText(QStringLiteral("old"));
+    expected[5][1] = QStringLiteral("old");
+
+    ReplotThrottle throttle(nullptr);
+    QSignalSpy about(&throttle, &ReplotThrottle::aboutToShow);
+    TrackerTableFeed feed(trackerRows, &throttle);
+    for (const QString &event : events) {
+        reference(expected, event);
+        if (event == QLatin1String("H")) {
+            feed.clear();
+        } else {
+            const int base = event.section(QLatin1Char(':'), 1, 1).toInt();
+            const int n = event.section(QLatin1Char(':'), 0, 0).mid(1).toInt();
+            const Objects o = objects(base, n);
+            feed.setObjects(o.id, o.r, o.v, o.snr, n);
+        }
+    }
+    // All of it is written with one picture.
+    QCOMPARE(table.item(0, 0)->text(), QString());
+    QTRY_COMPARE(about.count(), 1);
+
+    Grid shown(rows);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < 4; ++c)
+            shown[i] << table.item(i, c)->text();
+    QCOMPARE(shown, expected);
+}
+
+QTEST_MAIN(tst_TrackerTableFeed)
+#include "tst_trackertablefeed.moc"

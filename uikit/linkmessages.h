@@ -1,0 +1,20 @@
+#ifndef LINKMESSAGES_H
+#define LINKMESSAGES_H
+
+#include <QString>
+
+// What both windows tell the operator about the link: why a port did not open, that a link
+// was lost, that a line has no modem control lines.
+class LinkMessages
+{
+public:
+    // The reason a port did not open; `kind` is a SerialWorker::OpenFailure. Lower case: it
+    // continues "Ошибка подключения к порту".
+    static QString openFailure(const QString &port, int kind, const QString &detail);
+    // A whole line: "Ошибка подключения к порту: " and the reason.
+    static QString openFailureLine(const QString &port, int kind, const QString &detail);
+    static QString lost(const QString &port, const QString &reason);
+    static QString noModemLines(const QString &port);
+};
+
+#endif // LINKMESSAGES_H

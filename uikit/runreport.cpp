@@ -1,0 +1,105 @@
+#include "runreport.h"
+
+#include <QSaveFile>
+#include <QTextStream>
+
+#include "replotthrottle.h"
+
+namespace {
+
+// A picture counts as one of a flowing stream if a chunk came within this time before it.
+constexpr qint64 flowingNs = 200 * 1000 * 1000;
+
+constexpr int binsPerMs = 10;
+constexpr int histogramBins = 2000 * binsPerMs;
+
+// The upper edge of the bin that holds the given share of the samples.
+double percentile(const QVector<qint64> &histogram, qint64 samples, double share)
+{
+    const qint64 wanted = qint64(share * double(samples));
+    qint64 seen = 0;
+    for (int i = 0; i < histogram.size(); ++i) {
+        seen += histogram.at(i);
+        if (seen > wanted)
+            return double(i + 1) / binsPerMs;
+    }
+    return double(histogram.size()) / binsPerMs;
+}
+
+} // namespace
+
+RunReport *RunReport::create(ReplotThrottle *throttle, QObject *parent)
+{
+    const QString fileName = qEnvironmentVariable("VIEWERS_RUN_REPORT");
+    if (fileName.isEmpty() || !throttle)
+        return nullptr;
+    return new RunReport(throttle, fileName, parent);
+}
+
+RunReport::RunReport(ReplotThrottle *throttle, const QString &fileName, QObject *parent)
+    : QObject(parent)
+    , fileName(fileName)
+    , latencyHistogram(histogramBins, 0)
+{
+    connect(throttle, &ReplotThrottle::shown, this, &RunReport::pictureShown);
+    connect(&writer, &QTimer::timeout, this, &RunReport::write);
+    writer.start(1000);
+    write();
+}
+
+void RunReport::arrived(qint64 atNs, int count)
+{
+    if (chunks == 0)
+        firstArrivalNs = atNs;
+    lastArrivalNs = atNs;
+    ++chunks;
+    bytes += count;
+    waiting.append(atNs);
+}
+
+void RunReport::handled()
+{
+    waitingHandled = waiting.size();
+}
+
+void RunReport::setFrames(qint64 total)
+{
+    frames = total;
+}
+
+void RunReport::pictureShown()
+{
+    const qint64 now = clockNs();
+    ++pictures;
+    if (chunks > 0 && now - lastArrivalNs < flowingNs)
+        ++picturesWhileFlowing;
+    for (int i = 0; i < waitingHandled; ++i) {
+        const double ms = double(now - waiting.at(i)) / 1e6;
+        ++latencyHistogram[qBound(0, int(ms * binsPerMs), histogramBins - 1)];
+        ++latencySamples;
+        latencyMaxMs = qMax(latencyMaxMs, float(ms));
+    }
+    waiting.remove(0, waitingHandled);
+    waitingHandled = 0;
+}
+
+void RunReport::write()
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    const double flowingSeconds = double(lastArrivalNs - firstArrivalNs) / 1e9;
+    QTextStream out(&file);
+    out << "chunks " << chunks << '\n'
+        << "bytes " << bytes << '\n'
+        << "frames " << frames << '\n'
+        << "pictures " << pictures << '\n'
+        << "flowing_s " << flowingSeconds << '\n'
+        << "pictures_per_s " << (flowingSeconds > 0 ? double(picturesWhileFlowing) / flowingSeconds : 0.0) << '\n'
+        << "latency_samples " << latencySamples << '\n'
+        << "latency_ms_p50 " << percentile(latencyHistogram, latencySamples, 0.50) << '\n'
+        << "latency_ms_p99 " << percentile(latencyHistogram, latencySamples, 0.99) << '\n'
+        << "latency_ms_max " << latencyMaxMs << '\n';
+    out.flush();
+    file.commit();
+}

@@ -1,0 +1,78 @@
+#include "trackertablefeed.h"
+
+#include <QTableWidgetItem>
+
+#include "mainwindow.h"
+#include "pacedupdate.h"
+
+namespace {
+
+QString fixed(float value, int decimals)
+{
+    // QString::number is locale-independent: a point as separator, no grouping.
+    return QString::number(double(value), 'f', decimals);
+}
+
+} // namespace
+
+TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent)
+    : QObject(parent)
+    , rows(rows)
+    , pending(rows.size())
+    , update(new PacedUpdate(throttle, [this] { apply(); }, this))
+{
+}
+
+void TrackerTableFeed::clear()
+{
+    for (Row &row : pending) {
+        row.changed = true;
+        row.filled = false;
+    }
+    update->mark();
+}
+
+void TrackerTableFeed::setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v,
+                                  const QVector<float> &snr, int size)
+{
+    const int n = qMin(qMin(size, int(pending.size())), qMin(qMin(id.size(), r.size()), qMin(v.size(), snr.size())));
+    if (n <= 0)
+        return;
+    for (int i = 0; i < n; ++i) {
+        Row &row = pending[size_t(i)];
+        row.changed = true;
+        row.filled = true;
+        row.id = id.at(i);
+        row.r = r.at(i);
+        row.v = v.at(i);
+        row.snr = snr.at(i);
+    }
+    update->mark();
+}
+
+void TrackerTableFeed::flush()
+{
+    update->flush();
+}
+
+void TrackerTableFeed::apply()
+{
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Row &row = pending[i];
+        if (!row.changed)
+            continue;
+        row.changed = false;
+        const TrackerRow &items = rows[i];
+        if (row.filled) {
+            items.id->setText(QString::number(row.id));
+            items.r->setText(fixed(row.r, 0));
+            items.v->setText(fixed(row.v, 1));
+            items.snr->setText(fixed(row.snr, 0));
+        } else {
+            items.id->setText(QString());
+            items.r->setText(QString());
+            items.v->setText(QString());
+            items.snr->setText(QString());
+        }
+    }
+}

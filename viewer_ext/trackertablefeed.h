@@ -1,0 +1,50 @@
+#ifndef TRACKERTABLEFEED_H
+#define TRACKERTABLEFEED_H
+
+#include <QObject>
+#include <QVector>
+
+#include <array>
+#include <vector>
+
+class PacedUpdate;
+class ReplotThrottle;
+struct TrackerRow;
+
+// Feeds the tracker table at the pace of the pictures: measurements arrive up to 150 times a
+// second, so the rows keep the newest content and only rows that changed since the last picture
+// are written, with the same texts a write per measurement would give.
+class TrackerTableFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent = nullptr);
+
+    // A header record: every row becomes empty.
+    void clear();
+    // A complete object list: its first entries fill the rows from the top; later rows are left as they are.
+    void setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v,
+                    const QVector<float> &snr, int size);
+    // Writes what is pending at once.
+    void flush();
+
+private:
+    struct Row
+    {
+        bool changed = false;
+        bool filled = false;
+        int id = 0;
+        float r = 0;
+        float v = 0;
+        float snr = 0;
+    };
+
+    void apply();
+
+    const std::vector<TrackerRow> &rows;
+    std::vector<Row> pending;
+    PacedUpdate *update = nullptr;
+};
+
+#endif // TRACKERTABLEFEED_H
