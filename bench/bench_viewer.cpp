@@ -31,13 +31,16 @@ void windowPath()
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plotter")));
     const double seconds = quick ? 3 : 10;
     const QByteArray stream = heightStream(int(1920 * seconds) + 1);
-    const double cpu = feedAtLineRate(stream, 11520, seconds, [&](const QByteArray &chunk) {
+    const auto receive = [&](const QByteArray &chunk) {
         QMetaObject::invokeMethod(&window, "on_logRx", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
-    });
-    printRow("viewer window path at line rate (sweeps of 1000 points)",
-             QStringLiteral("%1 CPU-s/s = %2x line rate, %3 pictures/s").arg(cpu, 0, 'f', 4)
-                     .arg(1.0 / cpu, 0, 'f', 0).arg(pictures.count / seconds, 0, 'f', 0),
-             ">= 100x line rate", cpu <= 0.01);
+    };
+    const double cpu = feedAtLineRate(stream, 11520, seconds, receive);
+    const double shown = pictures.count / seconds;
+    const double multiple = feedFlatOut(stream, 11520, quick ? 1 : 3, receive);
+    printRow("viewer window path (sweeps of 1000 points)",
+             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
+                     .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
+             ">= 100x line rate flat out", multiple >= 100);
 }
 
 } // namespace

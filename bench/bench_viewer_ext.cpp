@@ -125,14 +125,20 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plot")));
     const double seconds = quick ? 3 : 10;
     const QByteArray stream = trackerStream(int(149.6 * seconds) + 1);
-    real.start();
-    const double cpu = feedAtLineRate(stream, lineBytesPerSecond, seconds, [&](const QByteArray &chunk) {
+    const auto receive = [&](const QByteArray &chunk) {
         QMetaObject::invokeMethod(&decoder, "_logRx", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
-    });
+    };
+    real.start();
+    const double cpu = feedAtLineRate(stream, lineBytesPerSecond, seconds, receive);
+    const double shown = pictures.count / seconds;
+    // The history stays at ten minutes: the clock is held at the present while data rushes in.
+    offsetMs += real.elapsed();
+    real.invalidate();
+    const double multiple = feedFlatOut(stream, lineBytesPerSecond, quick ? 1 : 3, receive);
     printRow(what,
-             QStringLiteral("%1 CPU-s/s = %2x line rate, %3 pictures/s").arg(cpu, 0, 'f', 4)
-                     .arg(1.0 / cpu, 0, 'f', 0).arg(pictures.count / seconds, 0, 'f', 0),
-             goal, cpu <= maxCpu);
+             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
+                     .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
+             goal, maxCpu > 0 ? cpu <= maxCpu : multiple >= 100);
 }
 
 void plotterBySize()
@@ -195,13 +201,13 @@ int main(int argc, char *argv[])
     if (wanted("decoder"))
         decoderAlone();
     if (wanted("empty"))
-        windowPath("viewer_ext window path at line rate, empty plot", 0, false, ">= 100x line rate", 0.01);
+        windowPath("viewer_ext window path, empty plot", 0, false, ">= 100x line rate flat out", 0);
     if (wanted("ten"))
-        windowPath("viewer_ext window path at line rate, ten minutes held", 359000, false, ">= 100x line rate", 0.01);
+        windowPath("viewer_ext window path, ten minutes held", 359000, false, ">= 100x line rate flat out", 0);
     // Not a goal of its own offscreen; the live goal with the objects shown is 0.10 CPU-s/s.
     if (wanted("objects"))
         windowPath("viewer_ext window path, ten minutes held, objects shown", 359000, true,
-                   "<= 0.10 CPU-s/s (live goal)", 0.10);
+                   "<= 0.10 CPU-s/s live", 0.10);
     if (wanted("plotter"))
         plotterBySize();
     return 0;

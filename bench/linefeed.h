@@ -53,6 +53,27 @@ inline double feedAtLineRate(const QByteArray &stream, double bytesPerSecond, do
     return (processCpuSeconds() - cpu0) / wall;
 }
 
+// Plays the stream as fast as the receiver takes it, in the same 5-ms chunks, with the event loop
+// run after each (so the paced redraws keep coming at their own rate). Returns how many seconds of
+// line-rate data one CPU second handles: the multiple of the line rate the path could take.
+inline double feedFlatOut(const QByteArray &stream, double bytesPerSecond, double wallSeconds,
+                          const std::function<void(const QByteArray &)> &receive)
+{
+    const int chunk = qMax(1, int(bytesPerSecond * 0.005));
+    QElapsedTimer clock;
+    qint64 sent = 0;
+    const double cpu0 = processCpuSeconds();
+    clock.start();
+    while (clock.nsecsElapsed() < qint64(wallSeconds * 1e9)) {
+        const int offset = int(sent % stream.size());
+        const int n = qMin(chunk, stream.size() - offset);
+        receive(QByteArray::fromRawData(stream.constData() + offset, n));
+        sent += n;
+        QCoreApplication::processEvents();
+    }
+    return (double(sent) / bytesPerSecond) / (processCpuSeconds() - cpu0);
+}
+
 // Counts the pictures a widget paints.
 class PaintCounter : public QObject
 {

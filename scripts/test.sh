@@ -4,3 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+
+# Performance stage: a short pass of the benchmarks (they print their table; timings are not
+# checked here) and a smoke run of the live measurement, which fails only if a frame is lost.
+echo "== benchmarks, short pass"
+scripts/bench.sh --quick
+echo "== live measurement, smoke run"
+scripts/measure.sh --smoke

@@ -17,6 +17,7 @@ private slots:
     void velocityCodes_data();
     void velocityCodes();
     void replayIsByteExactAndPaced();
+    void standardOutputKeepsThePace();
     void unopenablePortIsAClearError();
 };
 
@@ -113,6 +114,23 @@ void tst_Simulator::replayIsByteExactAndPaced()
     QCOMPARE(replay.exitCode(), 0);
     QCOMPARE(replay.readAllStandardOutput(), bytes);
     QVERIFY2(ms >= 300 && ms < 2000, qPrintable(QString::number(ms))); // 1680 bytes at 5000 B/s
+}
+
+void tst_Simulator::standardOutputKeepsThePace()
+{
+    // Half a second of height records (5760 bytes) through a pipe: they come as the line brings
+    // them, not in the blocks of a buffered stream.
+    QProcess sim;
+    int reads = 0;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] {
+        sim.readAllStandardOutput();
+        ++reads;
+    });
+    sim.start(QStringLiteral(VANDOR_SIM_PATH), {"--device", "viewer", "--stdout", "--rate", "max", "--count", "960"});
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY2(reads >= 5, qPrintable(QString::number(reads)));
 }
 
 void tst_Simulator::unopenablePortIsAClearError()

@@ -15,6 +15,7 @@
 
 #include "deviceframes.h"
 #include "elidinglineedit.h"
+#include "heightdecoder.h"
 #include "linkmessages.h"
 #include "mainwindow.h"
 #include "portlist.h"
@@ -42,6 +43,7 @@ private slots:
     void decoding_data();
     void decoding();
     void sweepsOfAThousand();
+    void resyncIsLoggedAndCounted();
     void reconnectDropsAPartialRecord();
     void rxByteLineAfterDecoding();
     void emptyChunkChangesNothing();
@@ -147,13 +149,13 @@ void tst_Viewer::decoding_data()
                                << QVector<double>{double(65535 / 100.0f)};
     QTest::addRow("record bytes 4 and 5 are not read")
             << QList<QByteArray>{QByteArray::fromHex("FE77E803FFFF")} << "Высота: 10.00 м" << QVector<double>{10};
-    // A lost byte costs one record; the decoder finds the next lead byte and goes on.
+    // A record whose end the stream does not confirm is dropped; the decoder hunts and goes on.
     QTest::addRow("lost byte, then good records")
             << QList<QByteArray>{r100.left(5), heightRecord(20000), heightRecord(30000) + heightRecord(1)}
-            << "Высота: 0.01 м" << QVector<double>{100, 300, 0.01};
+            << "Высота: 0.01 м" << QVector<double>{200, 300, 0.01};
     QTest::addRow("extra byte, then good records")
             << QList<QByteArray>{r100 + QByteArray::fromHex("77") + heightRecord(20000)} << "Высота: 200.00 м"
-            << QVector<double>{100, 200};
+            << QVector<double>{200};
 }
 
 void tst_Viewer::decoding()
@@ -179,15 +181,24 @@ void tst_Viewer::sweepsOfAThousand()
         stream += heightRecord(i);
     feed(stream);
     auto *graph = child<QCustomPlot>("widget_plotter")->graph(0);
-    QCOMPARE(window->PlotKeys().size(), 1000);
+    // The last record of a burst is taken as whole after a short pause.
+    QTRY_COMPARE(window->PlotKeys().size(), 1000);
     QCOMPARE(window->PlotKeys().last(), 999.0);
     QCOMPARE(graph->dataCount(), 1000);
 
     feed(heightRecord(4242));
-    QCOMPARE(window->PlotKeys(), QVector<double>{0});
+    QTRY_COMPARE(window->PlotKeys(), QVector<double>{0});
     QCOMPARE(float(window->PlotValues().at(0)), 42.42f);
     QCOMPARE(graph->dataCount(), 1);
     QCOMPARE(graph->data()->at(0)->key, 0.0);
+}
+
+void tst_Viewer::resyncIsLoggedAndCounted()
+{
+    feed(heightRecord(100) + heightRecord(200) + QByteArray::fromHex("55") + heightRecord(300) + heightRecord(400));
+    QTRY_COMPARE(window->PlotValues().size(), 3);
+    QCOMPARE(window->Decoder()->resyncs(), qint64(1));
+    QCOMPARE(logLines(), QStringList{"Потеряна граница записей высоты, поиск заново: 1 раз(а), всего 1"});
 }
 
 void tst_Viewer::reconnectDropsAPartialRecord()
@@ -198,7 +209,7 @@ void tst_Viewer::reconnectDropsAPartialRecord()
     child<QComboBox>("comboBox_list_port")->setCurrentText(line.devicePath());
     child<QPushButton>("pushButton_connect_to_rs485")->click();
     feed(QByteArray::fromHex("2700") + heightRecord(500));
-    QCOMPARE(window->PlotValues(), QVector<double>{5});
+    QTRY_COMPARE(window->PlotValues(), QVector<double>{5});
 }
 
 void tst_Viewer::rxByteLineAfterDecoding()
@@ -346,6 +357,7 @@ void tst_Viewer::lostLineIsToldOnceAndOnePressReconnects()
 void tst_Viewer::clickOnValueAxisSelectsCurveAndAxis()
 {
     feed(heightRecord(1000) + heightRecord(2000));
+    QTRY_COMPARE(window->PlotValues().size(), 2);
     auto *plot = child<QCustomPlot>("widget_plotter");
     plot->replot();
     QCPAxis *height = plot->axisRect()->axis(QCPAxis::atLeft, 1);

@@ -19,6 +19,8 @@ void ReplotThrottle::request()
 
 void ReplotThrottle::requestLayer(QCPLayer *layer)
 {
+    if (layer == dirtyLayer && timer.isActive())
+        return; // asked for once per record: the common case costs a compare
     // Two different layers in one picture are cheaper drawn as a whole.
     if (dirtyLayer && dirtyLayer != layer)
         wholeDirty = true;

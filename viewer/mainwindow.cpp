@@ -11,6 +11,7 @@
 
 #include "axisselection.h"
 #include "fixedsubtickticker.h"
+#include "heightdecoder.h"
 #include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
@@ -67,6 +68,10 @@ MainWindow::MainWindow(QWidget *parent)
     thread->start(QThread::InheritPriority);
 
     setupPlot();
+
+    heightDecoder = new HeightDecoder(this);
+    connect(heightDecoder, &HeightDecoder::heightDecoded, this, &MainWindow::on_heightDecoded);
+    connect(heightDecoder, &HeightDecoder::resyncReport, this, &MainWindow::on_resyncReport);
 
     timerRxByteStatus = new QTimer(this);
     timerRxByteStatus->setInterval(200);
@@ -153,8 +158,7 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     }
 
     // A record begun on an earlier connection would be completed by unrelated bytes.
-    rxRecord.clear();
-    rxRecordState = 0;
+    heightDecoder->reset();
 
     serialPortSettings_t settings;
     settings.name = port;
@@ -204,8 +208,10 @@ void MainWindow::on_logRx(QByteArray data)
     timerRxByteStatus->start();
 
     counters.bytes += data.size();
-    for (const char c : data)
-        decodeRxByte(uchar(c));
+    feeding = true;
+    heightDecoder->feed(data);
+    feeding = false;
+    counters.resyncs = heightDecoder->resyncs();
     statusLine->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
@@ -217,37 +223,21 @@ void MainWindow::on_timerRxByteStatusReset()
     ui->radioButton_rx_byte_status->setChecked(false);
 }
 
-void MainWindow::decodeRxByte(uchar byte)
+void MainWindow::on_heightDecoded(float metres)
 {
-    if (rxRecordState == 0) {
-        // Every record must start with the lead byte; anything else is skipped until one comes,
-        // so a lost or extra byte costs one record, not every later one.
-        if (byte == leadByte) {
-            rxRecord.append(char(byte));
-            rxRecordState = 1;
-            skipping = false;
-        } else if (!skipping) {
-            // One resync per run of skipped bytes, however long.
-            skipping = true;
-            ++counters.resyncs;
-        }
-        return;
-    }
-
-    rxRecord.append(char(byte));
-    if (rxRecord.size() < recordSize)
-        return;
-
-    const auto *r = reinterpret_cast<const uchar *>(rxRecord.constData());
-    const int raw = r[2] + 256 * r[3];
-    const float height = float(raw) / 100.0f;
     ++counters.frames;
-    addPlotPoint(0, height);
+    addPlotPoint(0, metres);
     // The label shows the last height before each picture; a burst of records is read as one.
-    shownHeight = height;
+    shownHeight = metres;
     heightShown->mark();
-    rxRecord.clear();
-    rxRecordState = 0;
+    // A record closed by a pause arrives outside on_logRx, which counts the others.
+    if (!feeding)
+        statusLine->setCounters(counters);
+}
+
+void MainWindow::on_resyncReport(int recent, qint64 total)
+{
+    on_appendLog(tr("Потеряна граница записей высоты, поиск заново: %1 раз(а), всего %2").arg(recent).arg(total));
 }
 
 void MainWindow::addPlotPoint(int graph, float value)
@@ -349,6 +339,8 @@ void MainWindow::setupPlot()
     graphHeight[0]->setData(plotKeys[0], plotValues[0]);
     graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
     graphHeight[0]->setVisible(true);
+    // No legend is shown, but its item would still be measured at every full redraw.
+    plot->legend->clearItems();
 
     connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
             plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));

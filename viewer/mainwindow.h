@@ -8,8 +8,10 @@
 #include <QString>
 #include <QVector>
 
-class PacedUpdate;
 #include "linkcounters.h"
+
+class HeightDecoder;
+class PacedUpdate;
 
 class QCPAxis;
 class QCPGraph;
@@ -28,8 +30,6 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int sweepPoints = 1000;
-    static constexpr int recordSize = 6;
-    static constexpr uchar leadByte = 0xFE;
     static constexpr int logHeight = 100;
     static constexpr int logLineLimit = 20000;
 
@@ -40,6 +40,7 @@ public:
     const QVector<double> &PlotKeys() const { return plotKeys[0]; }
     const QVector<double> &PlotValues() const { return plotValues[0]; }
     StatusLine *Status() const { return statusLine; }
+    const HeightDecoder *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -58,10 +59,11 @@ private slots:
     void on_linkLost(QString port, QString reason);
     void on_openFailed(QString port, int kind, QString detail);
     void on_modemLinesMissing(QString port);
+    void on_heightDecoded(float metres);
+    void on_resyncReport(int recent, qint64 total);
 
 private:
     void showDisconnected();
-    void decodeRxByte(uchar byte);
     void addPlotPoint(int graph, float value);
     void setupPlot();
     void setupGridAxis(QCPAxis *axis);
@@ -74,8 +76,8 @@ private:
     SerialTop *serialTop = nullptr;
     QTimer *timerRxByteStatus = nullptr;
 
-    QByteArray rxRecord;
-    int rxRecordState = 0;
+    HeightDecoder *heightDecoder = nullptr;
+    bool feeding = false;
     QVector<double> plotKeys[1];
     QVector<double> plotValues[1];
     QPointer<QCPGraph> graphHeight[1];
@@ -87,7 +89,6 @@ private:
 
     StatusLine *statusLine = nullptr;
     LinkCounters counters;
-    bool skipping = false;
     QString linkPort;
 
     PacedUpdate *heightShown = nullptr;

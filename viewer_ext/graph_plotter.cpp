@@ -156,6 +156,9 @@ void graph_plotter::InitPlot()
     // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
     graphs[1]->setAntialiasedScatters(false);
 
+    // No legend is shown, but its items would still be measured at every redraw.
+    plot->legend->clearItems();
+
     axes[0]->setLabel(QStringLiteral("Высота, см"));
     timeAxis->setLabel(QStringLiteral("Время, чч:мм:сс"));
     axes[0]->setLabelColor(graphColours[0]);

@@ -83,7 +83,9 @@ void DeviceStreamer::send(const QByteArray &bytes)
             port.write(chunk);
             port.flush();
         } else {
-            if (out.write(chunk) != chunk.size()) {
+            // Flushed at once: the C stream behind standard output would otherwise hold a pipe's
+            // bytes back and let them go in blocks, which is no longer the line's pace.
+            if (out.write(chunk) != chunk.size() || !out.flush()) {
                 // The reader went away (a closed pipe): nothing more to do.
                 finish(0);
                 return;
