@@ -1,12 +1,14 @@
-// viewer's rows of the benchmark table: the whole window path at the line rate, from received
-// chunk to label and plot, with the redraws the window really makes.
+// viewer's rows of the benchmark table: the height decoder alone, and the whole window path at the
+// line rate, from received chunk to label and plot, with the redraws the window really makes.
 //   bench_viewer [--quick]
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QVector>
 
 #include <qcustomplot.h>
 
 #include "devicemodel.h"
+#include "heightdecoder.h"
 #include "linefeed.h"
 #include "mainwindow.h"
 
@@ -21,6 +23,27 @@ QByteArray heightStream(int records)
     for (int i = 0; i < records; ++i)
         bytes += device.next(i / 1920.0).value(0);
     return bytes;
+}
+
+void decoderAlone()
+{
+    HeightDecoder decoder;
+    qint64 records = 0;
+    QObject::connect(&decoder, &HeightDecoder::heightDecoded, [&records](float) { ++records; });
+    const QByteArray stream = heightStream(4096);
+    // Chunks as the port delivers them: what the line brings in 5 ms.
+    const int chunk = 58;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < (quick ? 300 : 2000)) {
+        for (int offset = 0; offset < stream.size(); offset += chunk)
+            decoder.feed(QByteArray::fromRawData(stream.constData() + offset, qMin(chunk, stream.size() - offset)));
+    }
+    const double perSecond = records / (clock.nsecsElapsed() / 1e9);
+    printRow("viewer height decoder alone (HeightDecoder, 5-ms chunks)",
+             QStringLiteral("%1 M records/s = %2x line rate").arg(perSecond / 1e6, 0, 'f', 2)
+                     .arg(perSecond / 1920, 0, 'f', 0),
+             ">= 1 M records/s", perSecond >= 1e6);
 }
 
 void windowPath()
@@ -49,6 +72,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
+    decoderAlone();
     windowPath();
     return 0;
 }

@@ -159,25 +159,30 @@ void plotterBySize()
         fillStore(&plotter, sizes[s], nowMs, tenMinutesSpanMs);
 
         // Appends at the present, as the window makes them: a result and three objects a measurement.
-        const int measurements = quick ? 5000 : 25000;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < measurements; ++i) {
-            nowMs += 1000.0 / 149.6;
-            plotter.AddPoint(0, nowMs, 100);
-            for (int k = 0; k < 3; ++k)
-                plotter.AddPoint(1, nowMs, 200 + k);
+        // CPU time, not wall time, so that other work on a shared machine does not count; the median
+        // of ten blocks.
+        const int measurements = quick ? 500 : 2500;
+        QVector<double> blockNs;
+        for (int block = 0; block < 10; ++block) {
+            const double cpu0 = processCpuSeconds();
+            for (int i = 0; i < measurements; ++i) {
+                nowMs += 1000.0 / 149.6;
+                plotter.AddPoint(0, nowMs, 100);
+                for (int k = 0; k < 3; ++k)
+                    plotter.AddPoint(1, nowMs, 200 + k);
+            }
+            blockNs << (processCpuSeconds() - cpu0) * 1e9 / (4.0 * measurements);
         }
-        appendNs[s] = clock.nsecsElapsed() / (4.0 * measurements);
+        std::sort(blockNs.begin(), blockNs.end());
+        appendNs[s] = blockNs.at(blockNs.size() / 2);
 
         // One redraw of the 20-second window at the present, the objects shown: the median of several.
         plotter.GraphsReplot();
         QVector<double> ms;
         for (int i = 0; i < 7; ++i) {
-            QElapsedTimer draw;
-            draw.start();
+            const double cpu0 = processCpuSeconds();
             plot.replot(QCustomPlot::rpImmediateRefresh);
-            ms << draw.nsecsElapsed() / 1e6;
+            ms << (processCpuSeconds() - cpu0) * 1e3;
         }
         std::sort(ms.begin(), ms.end());
         const QByteArray what = QStringLiteral("graph_plotter, %1 points held: append / one redraw").arg(sizes[s]).toUtf8();

@@ -312,6 +312,8 @@ void MainWindow::setupPlot()
     // The curve gets a buffer of its own, so that a new record does not redraw axes and grid;
     // its 1.5-px line is drawn segment by segment, which avoids the wide-line stroker.
     plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    // The overlay (only ever an empty layer here) shares the axes' buffer: one copy less per picture.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->setPlottingHint(QCP::phFastPolylines, true);
 
     plotColor = QColor(0, 0, 0, 255);

@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include "axisselection.h"
+#include "dotgraph.h"
 #include "elapsedtimeticker.h"
 #include "fixedsubtickticker.h"
 #include "replotthrottle.h"
@@ -138,7 +139,8 @@ void graph_plotter::InitPlot()
         // Slot 1 holds the objects' distances, the same quantity as slot 0; the window shows it
         // without an axis of its own, so it is drawn against axis 0 and follows its zoom.
         QCPAxis *drawnAgainst = i == 1 ? axes[0] : axis;
-        QCPGraph *graph = plot->addGraph(timeAxis, drawnAgainst);
+        // Slot 1 holds up to tens of thousands of dots in the window: they are stamped, not painted.
+        QCPGraph *graph = i == 1 ? new DotGraph(timeAxis, drawnAgainst) : plot->addGraph(timeAxis, drawnAgainst);
         graphs[i] = graph;
         graph->setData(keys[i], values[i]);
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
@@ -156,6 +158,8 @@ void graph_plotter::InitPlot()
     // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
     graphs[1]->setAntialiasedScatters(false);
 
+    // The overlay (only ever an empty layer here) shares the one buffer: one copy less per picture.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     // No legend is shown, but its items would still be measured at every redraw.
     plot->legend->clearItems();
 
