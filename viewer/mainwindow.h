@@ -31,6 +31,7 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int sweepPoints = 1000;
+    static constexpr int logHeight = 100;
     static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);

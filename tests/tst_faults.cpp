@@ -1,0 +1,275 @@
+// Faults on a real line, through a real window: the far end killed mid-frame and brought back,
+// random garbage between frames, and a flood at ten times the line rate. Built once per program.
+// FAULT_CYCLES and FAULT_OVERLOAD_S make the runs longer (scripts/faults.sh).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "deviceframes.h"
+#include "mainwindow.h"
+#include "statusline.h"
+#include "virtualserialline.h"
+#include "windowprobe.h"
+
+namespace {
+
+#ifdef FAULTS_VIEWER_EXT
+const char *const portBoxName = "comboBox_com_list";
+const char *const buttonName = "toolButton_connect";
+// 115200 baud, 8 data bits, two stop bits: 11 bits a byte.
+constexpr int lineBytesPerSecond = 115200 / 11;
+constexpr char syncByte = char(0xAA);
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5);
+}
+
+QByteArray partialFrame()
+{
+    return validFrame(1).left(7);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line == QStringLiteral("Подключение...OK");
+}
+#else
+const char *const portBoxName = "comboBox_list_port";
+const char *const buttonName = "pushButton_connect_to_rs485";
+constexpr int lineBytesPerSecond = 115200 / 10;
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::heightRecord(1 + (i % 4000) / 100.0);
+}
+
+QByteArray partialFrame()
+{
+    return validFrame(1).left(3);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("Connected to "));
+}
+#endif
+
+// CPU seconds this process has used.
+double cpuSeconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    return (f.value(11).toDouble() + f.value(12).toDouble()) / ticks;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> f = statm.readAll().split(' ');
+    return f.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+} // namespace
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void lossAndReconnect();
+    void garbageAndFlood_data();
+    void garbageAndFlood();
+
+private:
+    QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
+    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(QLatin1String(buttonName)); }
+    qint64 frames() const { return window->Status()->shown().frames; }
+    int connectedLines() const;
+    void connectTo(const QString &port);
+
+    MainWindow *window = nullptr;
+};
+
+void tst_Faults::init()
+{
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void tst_Faults::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+int tst_Faults::connectedLines() const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += isConnectedLine(l) ? 1 : 0;
+    return n;
+}
+
+void tst_Faults::connectTo(const QString &port)
+{
+    const int before = connectedLines();
+    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
+    QVERIFY(button()->isChecked());
+}
+
+void tst_Faults::lossAndReconnect()
+{
+    const int cycles = envInt("FAULT_CYCLES", 20);
+    constexpr int framesPerCycle = 40;
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    connectTo(line.devicePath());
+
+    int minLines = 1000, maxLines = 0;
+    qint64 maxDetectMs = 0;
+    double maxCpu = 0;
+    double rssAfterFirst = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        // Every whole frame before the cut arrives.
+        const qint64 base = frames();
+        QByteArray burst;
+        for (int i = 0; i < framesPerCycle; ++i)
+            burst += validFrame(cycle * framesPerCycle + i);
+        QVERIFY(line.write(burst + partialFrame()));
+        QTRY_COMPARE_WITH_TIMEOUT(frames() - base, qint64(framesPerCycle), 5000);
+
+        const int linesBefore = logLines().size();
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        line.cut();
+        QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 5000);
+        maxDetectMs = qMax(maxDetectMs, sinceCut.elapsed());
+
+        // Quiet within two seconds: what the process uses while the line stays away.
+        QTest::qWait(200);
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer span;
+        span.start();
+        QTest::qWait(500);
+        const double cpu = (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0);
+        maxCpu = qMax(maxCpu, cpu);
+        const int lines = logLines().size() - linesBefore;
+        minLines = qMin(minLines, lines);
+        maxLines = qMax(maxLines, lines);
+        QVERIFY2(lines >= 1 && lines <= 3, qPrintable(logLines().mid(linesBefore).join(" | ")));
+        // 5% is the goal; the margin keeps a loaded machine from failing the suite.
+        QVERIFY2(cpu < 0.25, qPrintable(QString::number(cpu)));
+
+        QVERIFY2(line.restart(), qPrintable(line.error()));
+        connectTo(line.devicePath());
+        if (cycle == 0)
+            rssAfterFirst = residentMiB();
+    }
+    const double rss = residentMiB();
+    qInfo("%d cycles: %d to %d log lines per loss, loss seen after at most %lld ms, CPU after the loss at most "
+          "%.1f%%, resident %.1f MiB after the first cycle, %.1f MiB at the end",
+          cycles, minLines, maxLines, maxDetectMs, maxCpu * 100, rssAfterFirst, rss);
+    QVERIFY(rss - rssAfterFirst < 64);
+}
+
+void tst_Faults::garbageAndFlood_data()
+{
+    QTest::addColumn<int>("rateFactor");
+    QTest::addColumn<int>("seconds");
+    QTest::addRow("garbage between frames at the line rate") << 1 << 5;
+    QTest::addRow("ten times the line rate") << 10 << envInt("FAULT_OVERLOAD_S", 30);
+}
+
+void tst_Faults::garbageAndFlood()
+{
+    QFETCH(int, rateFactor);
+    QFETCH(int, seconds);
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    connectTo(line.devicePath());
+    const qint64 base = frames();
+
+    // Groups of valid frames with random garbage between them; a fixed seed makes every run alike.
+    QRandomGenerator random(20261211);
+    constexpr int groupSize = 5;
+    qint64 groups = 0;
+    qint64 sentBytes = 0;
+    const qint64 bytesPerTick = qint64(lineBytesPerSecond) * rateFactor / 100; // every 10 ms
+    qint64 maxStallMs = 0;
+    double rssEarly = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer tick;
+    tick.start();
+    while (clock.elapsed() < seconds * 1000) {
+        const qint64 due = bytesPerTick * (clock.elapsed() / 10 + 1);
+        QByteArray chunk;
+        while (sentBytes + chunk.size() < due) {
+            QByteArray garbage(int(random.bounded(1, 40)), Qt::Uninitialized);
+            for (char &c : garbage) {
+                c = char(random.bounded(256));
+#ifdef FAULTS_VIEWER_EXT
+                // A sync byte in the garbage starts a false frame that can swallow the next good one.
+                if (c == syncByte)
+                    c = 0x5A;
+#endif
+            }
+            chunk += garbage;
+            for (int i = 0; i < groupSize; ++i)
+                chunk += validFrame(int(groups * groupSize + i));
+            ++groups;
+        }
+        QVERIFY(line.write(chunk));
+        sentBytes += chunk.size();
+        // The window answers: the event loop turns between chunks without long stalls.
+        tick.restart();
+        QTest::qWait(10);
+        maxStallMs = qMax(maxStallMs, tick.elapsed() - 10);
+        if (rssEarly == 0 && clock.elapsed() > seconds * 250)
+            rssEarly = residentMiB();
+    }
+    const qint64 valid = groups * groupSize;
+#ifdef FAULTS_VIEWER_EXT
+    QTRY_COMPARE_WITH_TIMEOUT(frames() - base, valid, 20000);
+#else
+    // A record followed by garbage has no confirmed end and is dropped; every other one arrives.
+    // Garbage may also look like a record now and then; those are counted apart.
+    const qint64 mustArrive = groups * (groupSize - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(frames() - base >= mustArrive, 20000);
+#endif
+    const double rss = residentMiB();
+    qInfo("%d s at %dx the line rate: %lld bytes, %lld valid frames sent, %lld shown, longest stall %lld ms, "
+          "resident %.1f MiB after a quarter, %.1f MiB at the end",
+          seconds, rateFactor, sentBytes, valid, frames() - base, maxStallMs, rssEarly, rss);
+    QVERIFY2(maxStallMs < 2000, qPrintable(QString::number(maxStallMs)));
+    QVERIFY(rss - rssEarly < 64);
+}
+
+QTEST_MAIN(tst_Faults)
+#include "tst_faults.moc"
