@@ -10,7 +10,8 @@ seconds=${2:-600}
 status=0
 for program in viewer_ext viewer; do
     echo "== $program: $cycles losses, $seconds s at ten times the line rate"
-    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 FAULT_CYCLES=$cycles FAULT_OVERLOAD_S=$seconds \
+    QTEST_FUNCTION_TIMEOUT=7200000 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+        FAULT_CYCLES=$cycles FAULT_OVERLOAD_S=$seconds \
         nice "build/tests/tst_faults_$program" || status=1
 done
 exit $status

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QSerialPort>
 #include <QTextEdit>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include <qcustomplot.h>
 
 #include "deviceframes.h"
+#include "elidinglineedit.h"
 #include "heightdecoder.h"
 #include "linkmessages.h"
 #include "mainwindow.h"
@@ -54,6 +56,7 @@ private slots:
     void clickOnValueAxisSelectsCurveAndAxis();
     void clickOnKeyAxisSelectsNothing();
     void settingsRecordIsCopied();
+    void twoByIdNamesCanBeToldApart();
 
 private:
     QStringList logLines() const;
@@ -105,7 +108,7 @@ void tst_Viewer::form()
     QVERIFY(!lamp->isEnabled());
     QVERIFY(!lamp->isChecked());
     QVERIFY(lamp->text().isEmpty());
-    QCOMPARE(child<QComboBox>("comboBox_list_port")->minimumWidth(), 75);
+    QVERIFY(child<QComboBox>("comboBox_list_port")->width() >= 75);
     QVERIFY(child<QComboBox>("comboBox_list_port")->isEditable());
     QCOMPARE(child<QToolButton>("toolButton_scan_port_rs485")->text(), QStringLiteral("..."));
     QVERIFY(!child<QToolButton>("toolButton_scan_port_rs485")->icon().isNull());
@@ -113,7 +116,7 @@ void tst_Viewer::form()
     QVERIFY(button->isCheckable());
     QCOMPARE(button->text(), QStringLiteral("Подключить"));
     QCOMPARE(child<QCheckBox>("checkBox_LogRxByte_rs485")->text(), QStringLiteral("Отображать принятые байты"));
-    QCOMPARE(child<QTextEdit>("textEdit_log")->maximumHeight(), 100);
+    QCOMPARE(child<QTextEdit>("textEdit_log")->height(), 100);
 
     auto *plot = child<QCustomPlot>("widget_plotter");
     QCPAxis *key = plot->axisRect()->axis(QCPAxis::atBottom, 1);
@@ -412,6 +415,31 @@ void tst_Viewer::settingsRecordIsCopied()
     QTRY_COMPARE(states, (QList<bool>{true, false}));
     thread.quit();
     QVERIFY(thread.wait(5000));
+}
+
+void tst_Viewer::twoByIdNamesCanBeToldApart()
+{
+    const QString a = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0");
+    const QString b = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K4QRS-if00-port0");
+    delete window;
+    qputenv("VIEWER_EXTRA_PORTS", (a + QLatin1Char(':') + b).toLocal8Bit());
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The long names do not widen the window.
+    QCOMPARE(window->size(), QSize(680, 460) + QSize(0, window->statusBar()->height()));
+
+    auto *box = child<QComboBox>("comboBox_list_port");
+    auto *edit = qobject_cast<ElidingLineEdit *>(box->lineEdit());
+    QVERIFY(edit);
+    const QString shownA = edit->shownText();
+    QCOMPARE(box->toolTip(), a);
+    box->setCurrentIndex(1);
+    const QString shownB = edit->shownText();
+    QCOMPARE(box->toolTip(), b);
+    QVERIFY2(shownA != shownB, qPrintable(shownA));
+    QVERIFY2(shownB.endsWith(QStringLiteral("K4QRS-if00-port0")), qPrintable(shownB));
+    QVERIFY2(shownB.startsWith(QStringLiteral("/dev/")), qPrintable(shownB));
 }
 
 QTEST_MAIN(tst_Viewer)

@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QThread>
 #include <QTimer>
 
@@ -11,6 +13,7 @@
 #include "fixedsubtickticker.h"
 #include "heightdecoder.h"
 #include "linkmessages.h"
+#include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -34,6 +37,12 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     // Oldest lines go first, so a byte dump cannot eat the memory.
     ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
+    // Wide enough to tell two by-id links apart by their ends.
+    PortBox::setUp(ui->comboBox_list_port, 26);
+    ui->splitter_log->setStretchFactor(0, 1);
+    ui->splitter_log->setStretchFactor(1, 0);
+    // The log starts as high as it always was; the splitter gives any other height to the plot.
+    ui->splitter_log->setSizes({1, logHeight});
 
     auto *thread = new QThread();
     serialTop = new SerialTop();
@@ -54,6 +63,8 @@ MainWindow::MainWindow(QWidget *parent)
     statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
     connect(serialTop, &SerialTop::connectedChanged, this,
             [this](bool state) { statusLine->setConnected(state, linkPort); });
+    connect(serialTop, &SerialTop::linkLost, statusLine,
+            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
     thread->start(QThread::InheritPriority);
 
@@ -87,6 +98,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::on_appendLog(QString s)
 {
+    if (logBatch) {
+        // Stamped now, shown with the next picture together with the lines around it.
+        logBatch->appendLine(LogLine::stamped(s));
+        return;
+    }
     QTextEdit *pane = ui->textEdit_log;
     pane->append(LogLine::stamped(s));
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
@@ -305,6 +321,7 @@ void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->widget_plotter;
     throttle = new ReplotThrottle(plot, this);
+    logBatch = new LogBatch(ui->textEdit_log, throttle, this);
     heightShown = new PacedUpdate(throttle, [this] {
         ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
     }, this);

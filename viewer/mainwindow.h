@@ -11,6 +11,7 @@
 #include "linkcounters.h"
 
 class HeightDecoder;
+class LogBatch;
 class PacedUpdate;
 
 class QCPAxis;
@@ -30,6 +31,7 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int sweepPoints = 1000;
+    static constexpr int logHeight = 100;
     static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
@@ -93,6 +95,7 @@ private:
     QString linkPort;
 
     PacedUpdate *heightShown = nullptr;
+    LogBatch *logBatch = nullptr;
     float shownHeight = 0;
 };
 

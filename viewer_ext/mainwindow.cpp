@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidgetItem>
 #include <QTextCursor>
 #include <QThread>
 
 #include "graph_plotter.h"
 #include "linkmessages.h"
+#include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "portbox.h"
@@ -52,14 +54,23 @@ MainWindow::MainWindow(QWidget *parent)
     ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
     InitTrackerTable();
 
+    // Room for the widest result from the start, so that nothing moves when results arrive
+    // and no port name can squeeze the label.
+    ui->label_rezult->setMinimumWidth(
+            ui->label_rezult->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
+    PortBox::setUp(ui->comboBox_com_list, 6);
+    ui->splitter_log->setStretchFactor(0, 1);
+    ui->splitter_log->setStretchFactor(1, 0);
+    // The log starts as high as it always was; the splitter gives any other height to the top.
+    ui->splitter_log->setSizes({1, logHeight});
+
     plotter = new graph_plotter();
     plotter->SetPlot(ui->widget_plot);
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
-    resultShown = new PacedUpdate(plotter->Throttle(), [this] {
-        ui->label_rezult->setText(tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(resultR, 0))
-                                  + tr("%1(м/с) / ").arg(fixed(resultV, 1)) + tr("%1 ").arg(fixed(resultSnr, 0)));
-    }, this);
+    logBatch = new LogBatch(ui->textEdit_log, plotter->Throttle(), this);
+    resultShown = new PacedUpdate(plotter->Throttle(),
+                                  [this] { ui->label_rezult->setText(resultText(resultR, resultV, resultSnr)); }, this);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
     connect(plotter, &graph_plotter::appendLog, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
@@ -86,6 +97,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
     connect(serialTop, &SerialTop::connectedChanged, this,
             [this](bool state) { statusLine->setConnected(state, linkPort); });
+    connect(serialTop, &SerialTop::linkLost, statusLine,
+            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
     thread->start(QThread::InheritPriority);
 
@@ -97,6 +110,11 @@ MainWindow::MainWindow(QWidget *parent)
         connect(serialTop, &SerialTop::rcvObjs, report, &RunReport::handled);
         connect(serialTop, &SerialTop::rcvSels, report, &RunReport::handled);
     }
+
+    // Whatever the label leaves of the minimum width goes to the port box.
+    QComboBox *box = ui->comboBox_com_list;
+    const int others = centralWidget()->minimumSizeHint().width() - box->minimumSizeHint().width();
+    box->setMinimumWidth(qMax(box->minimumSizeHint().width(), minimumWidth() - others));
 }
 
 MainWindow::~MainWindow()
@@ -112,17 +130,20 @@ MainWindow::~MainWindow()
 void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    if (NewLine) {
+        // Stamped now, shown with the next picture together with the lines around it.
+        logBatch->appendLine(LogLine::stamped(s, now), color);
+        return;
+    }
+    // The continuation belongs to the last line written, so the lines before it go first.
+    logBatch->flush();
     QTextEdit *pane = ui->textEdit_log;
     pane->setTextBackgroundColor(color);
-    if (NewLine) {
-        pane->append(LogLine::stamped(s, now));
-    } else {
-        QTextCursor cursor = pane->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        pane->setTextCursor(cursor);
-        pane->setTextBackgroundColor(color);
-        pane->insertPlainText(s);
-    }
+    QTextCursor cursor = pane->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    pane->setTextCursor(cursor);
+    pane->setTextBackgroundColor(color);
+    pane->insertPlainText(s);
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
@@ -258,6 +279,12 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
+}
+
+QString MainWindow::resultText(float r, float v, float snr) const
+{
+    return tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0)) + tr("%1(м/с) / ").arg(fixed(v, 1))
+            + tr("%1 ").arg(fixed(snr, 0));
 }
 
 void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)

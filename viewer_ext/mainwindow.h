@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class LogBatch;
 class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
@@ -35,6 +36,7 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    static constexpr int logHeight = 75;
     static constexpr int logLineLimit = 20000;
 
     explicit MainWindow(QWidget *parent = nullptr);
@@ -67,6 +69,7 @@ private slots:
     void on_openFailed(QString port, int kind, QString detail);
 
 private:
+    QString resultText(float r, float v, float snr) const;
     void InitTrackerTable();
     void ClearTrackerTable();
 
@@ -81,6 +84,7 @@ private:
     QString linkPort;
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
+    LogBatch *logBatch = nullptr;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;

@@ -1,0 +1,61 @@
+// Log lines written in batches: in order, each with its background, in one append per picture.
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "logbatch.h"
+#include "replotthrottle.h"
+
+class tst_LogBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void floodIsOneAppend();
+    void backgroundsAndOrderKept();
+};
+
+void tst_LogBatch::floodIsOneAppend()
+{
+    QTextEdit pane;
+    ReplotThrottle throttle(nullptr);
+    LogBatch batch(&pane, &throttle);
+    QSignalSpy changes(pane.document(), &QTextDocument::contentsChanged);
+    for (int i = 0; i < 100; ++i)
+        batch.appendLine(QStringLiteral("RxByte:%1 ").arg(i));
+    // The first line after a quiet spell at once, the rest together with the next picture.
+    QCOMPARE(pane.document()->blockCount(), 1);
+    QCOMPARE(changes.count(), 1);
+    QTRY_COMPARE(pane.document()->blockCount(), 100);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(pane.document()->findBlockByNumber(0).text(), QStringLiteral("RxByte:0 "));
+    QCOMPARE(pane.document()->lastBlock().text(), QStringLiteral("RxByte:99 "));
+}
+
+void tst_LogBatch::backgroundsAndOrderKept()
+{
+    QTextEdit pane;
+    ReplotThrottle throttle(nullptr);
+    LogBatch batch(&pane, &throttle);
+    const QColor white(Qt::white);
+    const QColor yellow(Qt::yellow);
+    batch.appendLine(QStringLiteral("a"), white);
+    batch.appendLine(QStringLiteral("b"), yellow);
+    batch.appendLine(QStringLiteral("c"), yellow);
+    batch.appendLine(QStringLiteral("d"), white);
+    // flush() writes at once what is pending, e.g. before a line is continued.
+    batch.flush();
+    QCOMPARE(pane.document()->blockCount(), 4);
+    const QList<QColor> expected{white, yellow, yellow, white};
+    QTextBlock block = pane.document()->firstBlock();
+    for (int i = 0; i < 4; ++i, block = block.next()) {
+        QCOMPARE(block.text(), QString(QLatin1Char('a' + i)));
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        QCOMPARE(cursor.charFormat().background().color(), expected.at(i));
+    }
+}
+
+QTEST_MAIN(tst_LogBatch)
+#include "tst_logbatch.moc"

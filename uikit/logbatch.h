@@ -1,0 +1,39 @@
+#ifndef LOGBATCH_H
+#define LOGBATCH_H
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class PacedUpdate;
+class QTextEdit;
+class ReplotThrottle;
+
+// Appends lines to a log pane with the window's pictures: while lines flood in (a received-byte
+// dump per chunk), the pane takes them in one append and lays out and repaints once, not per line.
+// A line after a quiet spell is written at once.
+class LogBatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    LogBatch(QTextEdit *pane, ReplotThrottle *throttle, QObject *parent = nullptr);
+
+    // A new paragraph; with a valid colour as its text background.
+    void appendLine(const QString &line, const QColor &background = QColor());
+    // Writes the pending lines now, e.g. before text that continues the last one.
+    void flush();
+
+private:
+    void write();
+
+    QPointer<QTextEdit> pane;
+    QStringList pending;
+    QColor pendingBackground;
+    QElapsedTimer sinceWrite;
+    PacedUpdate *update = nullptr;
+};
+
+#endif // LOGBATCH_H
