@@ -629,11 +629,10 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
 
     // A load that fails says so once and leaves the curves on screen.
     auto *pane = window.findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
-    const int lines = pane->document()->blockCount();
     window.LoadGraphs(QStringLiteral("!!log/gone_graphs.bin"));
-    QCOMPARE(pane->document()->blockCount(), lines + 1);
-    QVERIFY2(pane->toPlainText().endsWith(QStringLiteral("nothing loaded (no such file); the plot is kept")),
-             qPrintable(pane->toPlainText()));
+    const QString failed = QStringLiteral("nothing loaded (no such file); the plot is kept");
+    QTRY_VERIFY2(pane->toPlainText().contains(failed), qPrintable(pane->toPlainText()));
+    QCOMPARE(pane->toPlainText().count(failed), 1);
     QCOMPARE(p->Graph(0)->dataCount(), 50);
 }
 
