@@ -9,6 +9,7 @@ packages=(
     qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
     socat xvfb xauth
     clang libclang-rt-14-dev
+    ccache
 )
 
 missing=()
@@ -28,5 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_type=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" ${CMAKE_EXTRA_ARGS:-}
+# A compiler cache, when the machine has one, makes rebuilds of other checkouts cheap.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-}
 cmake --build build -j"$(nproc)"
