@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz/ and runs each for the
 # given number of seconds (default 60), one after another. Exits non-zero on any finding.
+# With VIEWERS_QT=6 against Qt 6, in build-fuzz-qt6/.
 #   scripts/fuzz.sh [seconds] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
 seconds=${1:-60}
 shift || true
 build=build-fuzz
+[ "$VIEWERS_QT" = 5 ] || build=build-fuzz-qt6
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF \
-    ${CMAKE_EXTRA_ARGS:-} >/dev/null
+    -DVIEWERS_QT="$VIEWERS_QT" ${CMAKE_EXTRA_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 # A small quarantine and short allocation stacks keep the runs fast; a finding is rerun with defaults.

@@ -12,8 +12,10 @@
 #   --objects     viewer_ext with its objects graph shown
 #   --smoke       a 5-second run of each program, for CI: checks that everything runs and that
 #                 no frame is lost, not the timings
+#   --build DIR   the build to measure (default build/, or build-qt6/ with VIEWERS_QT=6)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
 
 seconds=60
 programs=(viewer_ext viewer)
@@ -21,7 +23,7 @@ displays=(offscreen xvfb)
 logs=(off on)
 objects=0
 smoke=0
-build=build
+build=$build_dir
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds=$2; shift 2 ;;
@@ -31,7 +33,7 @@ while [ $# -gt 0 ]; do
         --objects) objects=1; shift ;;
         --smoke) smoke=1; seconds=5; displays=(offscreen); logs=(off); shift ;;
         --build) build=$2; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done

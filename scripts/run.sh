@@ -4,9 +4,11 @@
 #   scripts/run.sh viewer_ext [simulator options...]
 #   scripts/run.sh viewer     [simulator options...]
 # Simulator options (see build/tools/vandor-sim --help), e.g. --rate max --bad-crc 0.05.
+# VIEWERS_QT=6 scripts/run.sh ... runs the Qt 6 build (build-qt6/) instead of the Qt 5 one.
 # Closing the window stops the simulator and socat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
 
 program=${1:-viewer_ext}
 [ $# -gt 0 ] && shift
@@ -45,12 +47,12 @@ if ! [ -e "$device_end" ] || ! [ -e "$program_end" ]; then
 fi
 
 device_arg=$program
-build/tools/vandor-sim --device "$device_arg" --port "$device_end" "$@" &
+"$build_dir/tools/vandor-sim" --device "$device_arg" --port "$device_end" "$@" &
 pids+=($!)
 
 echo "Simulated device on $program_end: press the connect button in the window."
 export VIEWER_EXTRA_PORTS="$program_end${VIEWER_EXTRA_PORTS:+:$VIEWER_EXTRA_PORTS}"
-binary="build/$program/$program"
+binary="$build_dir/$program/$program"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$binary"
 else

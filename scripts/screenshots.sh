@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Screenshots of both programs' real windows under Xvfb with simulated live data: docs/*.png
+# (the Qt 5 build; VIEWERS_QT=6 takes build-qt6/ and writes build-qt6/shots/*.png for comparison).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
+out=docs
+[ "$VIEWERS_QT" = 5 ] || out=$build_dir/shots
 scripts/setup.sh >/dev/null
 
 line_dir=$(mktemp -d /tmp/vandor-shots.XXXXXX)
@@ -19,12 +23,12 @@ shoot() {
     socat "pty,raw,echo=0,link=$device" "pty,raw,echo=0,link=$port" &
     pids+=($!)
     for _ in $(seq 100); do [ -e "$device" ] && [ -e "$port" ] && break; sleep 0.05; done
-    build/tools/vandor-sim --device "$program" --port "$device" "$@" 2>/dev/null &
+    "$build_dir/tools/vandor-sim" --device "$program" --port "$device" "$@" 2>/dev/null &
     pids+=($!)
     VIEWER_EXTRA_PORTS="$port" xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "build/tools/shoot_$program" "docs/$program.png" 12
+        "$build_dir/tools/shoot_$program" "$out/$program.png" 12
 }
 
-mkdir -p docs
+mkdir -p "$out"
 shoot viewer_ext --rate 20 --objects 4 --bad-crc 0.003
 shoot viewer --rate 80

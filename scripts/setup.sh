@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian 12), then configures and builds into build/.
+# Installs what the build and the tests need (Debian 12) for both Qt generations, then configures
+# and builds into build/ (Qt 5), or with VIEWERS_QT=6 into build-qt6/ (Qt 6).
 # Packages already present are skipped; sudo is used only when not running as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
 
 packages=(
     g++ cmake make pkg-config
     qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
+    qt6-base-dev qt6-serialport-dev libqcustomplot2.1-qt6 libgl-dev
     socat xvfb xauth
     clang libclang-rt-14-dev
     ccache
@@ -32,5 +35,6 @@ build_type=${BUILD_TYPE:-RelWithDebInfo}
 # A compiler cache, when the machine has one, makes rebuilds of other checkouts cheap.
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-}
-cmake --build build -j"$(nproc)"
+cmake -S . -B "$build_dir" -DVIEWERS_QT="$VIEWERS_QT" -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" \
+    ${CMAKE_EXTRA_ARGS:-}
+cmake --build "$build_dir" -j"$(nproc)"

@@ -2,6 +2,8 @@
 
 #include <QSerialPortInfo>
 
+#include "qtcompat.h"
+
 QStringList PortList::names()
 {
     return extraPorts() + systemPorts();
@@ -10,7 +12,7 @@ QStringList PortList::names()
 QStringList PortList::extraPorts()
 {
     const QString value = QString::fromLocal8Bit(qgetenv("VIEWER_EXTRA_PORTS"));
-    return value.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return value.split(QLatin1Char(':'), QtCompat::skipEmptyParts);
 }
 
 QStringList PortList::systemPorts()

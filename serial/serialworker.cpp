@@ -1,21 +1,19 @@
 #include "serialworker.h"
 
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QMetaObject>
 
 namespace {
 
-const char *const errorNames[] = {
-    "NoError", "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError",
-    "FramingError", "BreakConditionError", "WriteError", "ReadError", "ResourceError",
-    "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
-};
-
+// The enumerator's own name, so the text matches the Qt generation in use (Qt 6 dropped
+// ParityError, FramingError and BreakConditionError, and the later values moved up); a value
+// the enumeration does not know is given as its number.
 QString errorName(QSerialPort::SerialPortError error)
 {
     const int value = static_cast<int>(error);
-    const int known = int(sizeof(errorNames) / sizeof(errorNames[0]));
-    return value >= 0 && value < known ? QString::fromLatin1(errorNames[value]) : QString::number(value);
+    const char *key = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(value);
+    return key ? QString::fromLatin1(key) : QString::number(value);
 }
 
 // The device file a port name stands for, the way Qt SerialPort resolves it on Unix.

@@ -286,7 +286,9 @@ void tst_GraphPlotter::clickOnGraphBindsItsValueAxis()
     // A vertical drag moves value axis 0 only, and the grid follows it.
     const QCPRange before = axis0->range();
     QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, onLine + QPoint(0, 40));
-    QMouseEvent move(QEvent::MouseMove, onLine + QPoint(0, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    const QPoint movedTo = onLine + QPoint(0, 100);
+    QMouseEvent move(QEvent::MouseMove, movedTo, plot->mapToGlobal(movedTo), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(plot, &move);
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, onLine + QPoint(0, 100));
     QVERIFY(axis0->range().lower > before.lower);

@@ -11,12 +11,17 @@ Q_DECLARE_METATYPE(QSerialPort::SerialPortError)
 
 namespace {
 
-// Error values 1 to 13.
+// Every error value with a name, in the order of QSerialPort::SerialPortError. Qt 6 dropped
+// ParityError, FramingError and BreakConditionError, and the later values moved up.
 const char *const names[] = {
-    "DeviceNotFoundError", "PermissionError", "OpenError", "ParityError", "FramingError",
-    "BreakConditionError", "WriteError", "ReadError", "ResourceError",
-    "UnsupportedOperationError", "UnknownError", "TimeoutError", "NotOpenError",
+    "NoError", "DeviceNotFoundError", "PermissionError", "OpenError",
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    "ParityError", "FramingError", "BreakConditionError",
+#endif
+    "WriteError", "ReadError", "ResourceError", "UnsupportedOperationError", "UnknownError",
+    "TimeoutError", "NotOpenError",
 };
+constexpr int namedErrors = int(sizeof(names) / sizeof(names[0]));
 
 } // namespace
 
@@ -274,15 +279,19 @@ void tst_SerialWorker::portErrorMessages_data()
     QTest::addColumn<bool>("endsTheLink");
 
     QTest::addRow("0 NoError is silent") << 0 << QStringList() << false;
-    for (int v = 1; v <= 13; ++v) {
+    QCOMPARE(int(QSerialPort::NotOpenError), namedErrors - 1);
+    for (int v = 1; v < namedErrors; ++v) {
+        const QByteArray name(names[v]);
         QStringList lines;
-        if (v == 2)
+        if (name == "PermissionError")
             lines << QStringLiteral("Serial port PermissionError. Serial port closed");
-        lines << QStringLiteral("Serial port error: %1").arg(QLatin1String(names[v - 1]));
-        const bool ends = v == 1 || v == 2 || v == 8 || v == 9;
-        QTest::addRow("%d %s", v, names[v - 1]) << v << lines << ends;
+        lines << QStringLiteral("Serial port error: %1").arg(QLatin1String(name));
+        const bool ends = name == "DeviceNotFoundError" || name == "PermissionError" || name == "ReadError"
+                || name == "ResourceError";
+        QTest::addRow("%d %s", v, names[v]) << v << lines << ends;
     }
-    QTest::addRow("14 has no name") << 14 << QStringList{QStringLiteral("Serial port error: 14")} << false;
+    QTest::addRow("%d has no name", namedErrors)
+            << namedErrors << QStringList{QStringLiteral("Serial port error: %1").arg(namedErrors)} << false;
 }
 
 void tst_SerialWorker::portErrorMessages()
@@ -318,7 +327,7 @@ void tst_SerialWorker::portErrorMessages()
     QCOMPARE(lost.count(), endsTheLink ? 1 : 0);
     QCOMPARE(connected.count(), endsTheLink ? 1 : 0);
     if (endsTheLink) {
-        QVERIFY(lost.at(0).at(0).toString().startsWith(QString::fromLatin1(names[error - 1])));
+        QVERIFY(lost.at(0).at(0).toString().startsWith(QString::fromLatin1(names[error])));
         QCOMPARE(connected.at(0).at(0).toBool(), false);
     }
     QCOMPARE(worker.findChild<QSerialPort *>()->isOpen(), !endsTheLink);

@@ -2,9 +2,11 @@
 
 #include "commandline.h"
 #include "mainwindow.h"
+#include "qtcompat.h"
 
 int main(int argc, char *argv[])
 {
+    QtCompat::prepareApplication();
     QApplication app(argc, argv);
     CommandLine commandLine(QStringLiteral("Vandor Viewer"));
     const QCommandLineOption showBytes(QStringLiteral("show-bytes"),

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "logline.h"
+#include "qtcompat.h"
 #include "serialworker.h"
 
 namespace {
@@ -242,8 +243,8 @@ void SerialTop::handleFrame()
         objSnr[objCount] = p.snr;
         ++objCount;
         if (objCount == objTotal) {
-            emit rcvObjs(QVector<int>(objId, objId + objCount), QVector<float>(objR, objR + objCount),
-                         QVector<float>(objV, objV + objCount), QVector<float>(objSnr, objSnr + objCount),
+            emit rcvObjs(QtCompat::vectorOf(objId, objId + objCount), QtCompat::vectorOf(objR, objR + objCount),
+                         QtCompat::vectorOf(objV, objV + objCount), QtCompat::vectorOf(objSnr, objSnr + objCount),
                          objCount);
         }
     } else if (id == idResult) {

@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
 #include "mainwindow.h"
+#include "qtcompat.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ void click(QWidget *window, const char *name)
 
 int main(int argc, char *argv[])
 {
+    QtCompat::prepareApplication();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <output.png> [seconds]\n", argv[0]);
@@ -56,7 +59,7 @@ int main(int argc, char *argv[])
     click(&window, "checkBox_LogRxByte_rs485");
 
     wait(seconds * 1000);
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    const QPixmap shot = window.windowHandle()->screen()->grabWindow(window.winId());
     if (shot.isNull() || !shot.save(output)) {
         std::fprintf(stderr, "could not save %s\n", qPrintable(output));
         return 1;
