@@ -228,6 +228,7 @@ void tst_PlotControlViewer::typedPortNameKeepsItsKeys()
 {
     auto *box = window->findChild<QComboBox *>(QStringLiteral("comboBox_list_port"));
     QVERIFY(box && box->lineEdit());
+    feedHeights({12000}); // so that a fit would show
     box->lineEdit()->clear();
     QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
     QTRY_VERIFY(box->lineEdit()->hasFocus());
