@@ -11,8 +11,10 @@ shift || true
 build=build-fuzz
 [ "$VIEWERS_QT" = 5 ] || build=build-fuzz-qt6
 
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF \
-    -DVIEWERS_QT="$VIEWERS_QT" ${CMAKE_EXTRA_ARGS:-} >/dev/null
+    -DVIEWERS_QT="$VIEWERS_QT" "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 # A small quarantine and short allocation stacks keep the runs fast; a finding is rerun with defaults.

@@ -8,8 +8,8 @@ source scripts/qtchoice.sh
 
 packages=(
     g++ cmake make pkg-config
-    qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
-    qt6-base-dev qt6-serialport-dev libqcustomplot2.1-qt6 libgl-dev
+    qtbase5-dev libqt5serialport5-dev libqt5svg5-dev libqcustomplot-dev
+    qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot2.1-qt6 libgl-dev
     socat xvfb xauth
     clang libclang-rt-14-dev
     ccache

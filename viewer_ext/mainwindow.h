@@ -8,8 +8,12 @@
 
 #include <vector>
 
+#include "graphcsv.h"
+#include "graphfile.h"
+
 class LogBatch;
 class PacedUpdate;
+class PlotControl;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
@@ -36,6 +40,9 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    // Ten minutes at the line rate hold under half of this; a faster stream (a flood, a replay) restarts
+    // the plot when it is full, so memory stays bounded and every saved file can be loaded again.
+    static constexpr qint64 plotPointLimit = GraphFile::maxPoints;
     static constexpr int logHeight = 75;
     static constexpr int logLineLimit = 20000;
 
@@ -54,6 +61,9 @@ public:
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
     void LoadGraphs(const QString &fileName);
+    // The plot's points and the last measurement as CSV; one log line either way.
+    bool ExportCsv(const QString &fileName);
+    PlotControl *PlotControls() const;
 
 private slots:
     void AppendLog(QString s, bool NewLine, QColor color);
@@ -70,6 +80,7 @@ private slots:
 
 private:
     QString resultText(float r, float v, float snr) const;
+    void restartPlot(qint64 now);
     void InitTrackerTable();
     void ClearTrackerTable();
 
@@ -88,6 +99,8 @@ private:
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
+    GraphCsv::Measurement lastMeasurement;
+    GraphCsv::Result lastResult;
 };
 
 #endif // MAINWINDOW_H
