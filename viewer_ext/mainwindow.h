@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CaptureControls;
 class LogBatch;
 class PacedUpdate;
 class QTableWidgetItem;
@@ -44,12 +45,16 @@ public:
 
     graph_plotter *GraphPlotter() const { return plotter; }
     StatusLine *Status() const { return statusLine; }
+    CaptureControls *Capture() const { return capture; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
     // Ticks the received-byte log and the objects graph as the operator would.
     void showAtStart(bool receivedBytes, bool objects);
+
+    // Plays a capture file into the window; speed 0 is all at once.
+    void replay(const QString &fileName, double speed);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -67,6 +72,8 @@ private slots:
     void on_connectedChanged(bool state);
     void on_linkLost(QString port, QString reason);
     void on_openFailed(QString port, int kind, QString detail);
+    void prepareReplay();
+    void endReplay();
 
 private:
     QString resultText(float r, float v, float snr) const;
@@ -85,6 +92,7 @@ private:
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
+    CaptureControls *capture = nullptr;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
