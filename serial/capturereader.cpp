@@ -29,7 +29,7 @@ bool CaptureReader::open(const QString &fileName)
     char header[headerBytes];
     qint64 got = 0;
     if (!readExactly(header, headerBytes, &got))
-        return fail(NotCapture, QStringLiteral("%1 bytes, too short for a capture header").arg(sizeOfFile));
+        return fail(NotCapture, QStringLiteral("not a capture file (%1 bytes, shorter than its header)").arg(sizeOfFile));
     if (QByteArray::fromRawData(header, 8) != magic)
         return fail(NotCapture, QStringLiteral("not a capture file (wrong magic)"));
     versionRead = qFromLittleEndian<quint16>(header + 8);
