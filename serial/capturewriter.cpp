@@ -68,16 +68,22 @@ bool CaptureWriter::flush()
         return false;
     if (buffer.isEmpty())
         return true;
-    const qint64 n = file.write(buffer);
-    if (n != buffer.size()) {
-        error = file.errorString();
-        if (n >= 0)
-            error = QStringLiteral("only %1 of %2 bytes written: %3").arg(n).arg(buffer.size()).arg(error);
-        written += qMax<qint64>(n, 0);
-        buffer.clear();
-        return false;
+    // A short write is tried again for the rest, which brings out the reason (a full disk, a
+    // size limit) that the first call may not report.
+    qint64 done = 0;
+    while (done < buffer.size()) {
+        const qint64 n = file.write(buffer.constData() + done, buffer.size() - done);
+        if (n <= 0) {
+            error = file.errorString();
+            if (error.isEmpty())
+                error = QStringLiteral("nothing could be written");
+            written += done;
+            buffer.clear();
+            return false;
+        }
+        done += n;
     }
-    written += n;
+    written += done;
     buffer.clear();
     return true;
 }

@@ -36,6 +36,8 @@ public:
     QString fileName() const { return file.fileName(); }
     // Bytes of the file as it will be once flushed, header included.
     qint64 size() const { return written + buffer.size(); }
+    // Bytes that reached the file.
+    qint64 fileBytes() const { return written; }
     qint64 records() const { return recordCount; }
     qint64 payloadBytes() const { return payload; }
 

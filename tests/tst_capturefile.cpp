@@ -3,7 +3,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "capturereader.h"
+#include "capturerecorder.h"
 #include "capturewriter.h"
 
 namespace {
@@ -46,6 +50,7 @@ private slots:
     void notReadable();
     void writeFailureIsReported();
     void laterStampIsKeptInOrder();
+    void recorderStopsAtAWriteFailure();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -241,6 +246,51 @@ void tst_CaptureFile::laterStampIsKeptInOrder()
     QCOMPARE(r.bytes, QByteArray("b"));
     QVERIFY(!reader.next(&r));
     QCOMPARE(reader.status(), CaptureReader::Ok);
+}
+
+void tst_CaptureFile::recorderStopsAtAWriteFailure()
+{
+    CaptureRecorder recorder;
+    QSignalSpy log(&recorder, &CaptureRecorder::logLine);
+    QSignalSpy changed(&recorder, &CaptureRecorder::recordingChanged);
+    QVERIFY(log.isValid() && changed.isValid());
+    const QString name = path("limited.vcap");
+    QVERIFY(recorder.start(name));
+    QCOMPARE(changed.count(), 1);
+
+    // A file-size limit makes the disk "full" at 100 kB for this process only.
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 100000;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const QByteArray chunk(1000, 'x');
+    int fed = 0;
+    for (; fed < 1000 && recorder.isRecording(); ++fed)
+        recorder.record(chunk, CaptureRecorder::stamp());
+    recorder.record(chunk, CaptureRecorder::stamp());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(fed < 1000);
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().at(0).toBool(), false);
+    // One line at the start, one at the failure with the reason; nothing for the chunks after it.
+    QCOMPARE(log.count(), 2);
+    const QString failure = log.last().at(0).toString();
+    QVERIFY2(failure.startsWith(QStringLiteral("Запись остановлена из-за ошибки записи в ")) && failure.contains("large"),
+             qPrintable(failure));
+
+    // What reached the file reads back up to where the disk ran out.
+    CaptureReader reader;
+    QVERIFY(reader.open(name));
+    CaptureReader::Record r;
+    while (reader.next(&r))
+        QCOMPARE(r.bytes, chunk);
+    QVERIFY(reader.records() >= 60 && reader.records() < fed);
+    QVERIFY(reader.status() == CaptureReader::Ok || reader.status() == CaptureReader::Truncated);
 }
 
 QTEST_GUILESS_MAIN(tst_CaptureFile)

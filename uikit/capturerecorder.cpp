@@ -66,11 +66,10 @@ void CaptureRecorder::fail()
 {
     const QString shown = QDir::toNativeSeparators(QFileInfo(writer.fileName()).absoluteFilePath());
     const QString reason = writer.errorString();
-    const qint64 records = writer.records();
     writer.close();
     flushTimer.stop();
-    emit logLine(tr("Запись остановлена из-за ошибки записи в %1: %2 (записано фрагментов: %3)")
-                         .arg(shown, reason).arg(records));
+    emit logLine(tr("Запись остановлена из-за ошибки записи в %1: %2 (в файле %3 байт)")
+                         .arg(shown, reason).arg(writer.fileBytes()));
     emit recordingChanged(false);
 }
 
