@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolButton>
 
 #include "captureplayer.h"
 #include "capturerecorder.h"
@@ -35,7 +36,19 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
     player = new CapturePlayer(this);
     field = status->addField();
 
-    menu = window->menuBar()->addMenu(tr("Запись"));
+    // In the status bar, beside the recording's own field: a menu bar would take its height from
+    // the log pane.
+    menu = new QMenu(tr("Запись"), window);
+    button = new QToolButton(window->statusBar());
+    button->setObjectName(QStringLiteral("toolButton_capture"));
+    button->setText(tr("Запись"));
+    button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setMenu(menu);
+    // No taller than the text fields, so the status bar keeps its height.
+    button->setMaximumHeight(field->sizeHint().height());
+    window->statusBar()->addPermanentWidget(button);
     recordAction = menu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
     stopRecordAction = menu->addAction(tr("Остановить запись"), recorder, &CaptureRecorder::stop);
     menu->addSeparator();

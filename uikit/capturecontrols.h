@@ -11,9 +11,10 @@ class QActionGroup;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QToolButton;
 class StatusLine;
 
-// The window's "Запись" menu: recording the received bytes into a capture file and playing one
+// The window's "Запись" menu, behind a button in the status bar: recording the received bytes into a capture file and playing one
 // back, with the choice of speed, and a status-bar field with the recording's size and the
 // replay's progress. The window feeds the recorder and takes the player's chunks.
 class CaptureControls : public QObject
@@ -47,6 +48,7 @@ private:
     CaptureRecorder *recorder = nullptr;
     CapturePlayer *player = nullptr;
     QMenu *menu = nullptr;
+    QToolButton *button = nullptr;
     QMenu *speedMenu = nullptr;
     QActionGroup *speeds = nullptr;
     QAction *recordAction = nullptr;

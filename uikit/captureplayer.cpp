@@ -48,7 +48,7 @@ bool CapturePlayer::start(const QString &fileName, double speed)
     firstMicros = hasPending ? pending.micros : 0;
     currentMicros = firstMicros;
     previousMicros = firstMicros;
-    awaitingAck = false;
+    inFlight = 0;
     played = 0;
     playedBytes = 0;
     playing = true;
@@ -69,10 +69,10 @@ void CapturePlayer::stop()
 
 void CapturePlayer::acknowledge()
 {
-    if (!awaitingAck)
+    if (inFlight == 0)
         return;
-    awaitingAck = false;
-    if (playing && !timer.isActive())
+    --inFlight;
+    if (playing && inFlight == 0 && !timer.isActive())
         timer.start(0);
 }
 
@@ -82,11 +82,16 @@ void CapturePlayer::step()
         return;
     QElapsedTimer slice;
     slice.start();
-    while (playing && !awaitingAck) {
+    while (playing) {
         if (!hasPending) {
-            finish(false);
+            // Finished only when the receiver has handled everything.
+            if (inFlight == 0)
+                finish(false);
             return;
         }
+        // Chunks of the same millisecond share the clock and may be on their way together.
+        if (inFlight > 0 && startMs + pending.micros / 1000 != clock())
+            return;
         if (playSpeed > 0) {
             const double dueUs = double(pending.micros - firstMicros) / playSpeed;
             const double nowUs = double(playClock.nsecsElapsed()) / 1000.0;
@@ -103,13 +108,13 @@ void CapturePlayer::step()
         ++played;
         playedBytes += data.size();
         if (needsAck)
-            awaitingAck = true;
+            ++inFlight;
         emit chunk(data, gap);
         if (sinceProgress.elapsed() >= progressMs) {
             sinceProgress.restart();
             emit progress(permille());
         }
-        if (!awaitingAck && slice.elapsed() >= sliceMs) {
+        if (slice.elapsed() >= sliceMs) {
             // Lets the window draw and take input between slices.
             timer.start(0);
             return;
@@ -121,7 +126,7 @@ void CapturePlayer::finish(bool stopped)
 {
     timer.stop();
     playing = false;
-    awaitingAck = false;
+    inFlight = 0;
     hasPending = false;
     const QString shown = QDir::toNativeSeparators(QFileInfo(reader.fileName()).absoluteFilePath());
     const QString summary = tr("%1 фрагментов, %2 байт, %3 с записи")

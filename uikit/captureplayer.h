@@ -12,7 +12,7 @@
 // Plays a capture file back as received chunks, in the GUI thread: at the recorded pace, at a
 // multiple of it, or as fast as the receiver takes them (speed 0). A receiver in another thread
 // sets needsAcknowledge and calls acknowledge() when it has handled a chunk, so that the queue
-// between the threads holds one chunk and the clock() it reads belongs to that chunk.
+// between the threads holds only chunks of one millisecond and the clock() it reads is theirs.
 class CapturePlayer : public QObject
 {
     Q_OBJECT
@@ -64,7 +64,7 @@ private:
     bool hasPending = false;
     bool playing = false;
     bool needsAck = false;
-    bool awaitingAck = false;
+    int inFlight = 0;
     double playSpeed = 1;
     qint64 startMs = 0;
     qint64 firstMicros = 0;
