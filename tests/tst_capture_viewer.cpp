@@ -150,6 +150,17 @@ void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed()
     QTRY_COMPARE(child<QLabel>(window, "label_distance")->text(), QStringLiteral("Высота: 5.00 м"));
     QCOMPARE(window->Status()->shown().frames, qint64(2));
     QCOMPARE(window->Status()->shown().bytes, qint64(17));
+
+    // The CSV export gives the records' recorded times: the second came 120 ms after the first.
+    const QString csv = dir->filePath(QStringLiteral("pauses.csv"));
+    QVERIFY(window->ExportCsv(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = f.readAll().trimmed().split('\n');
+    QCOMPARE(rows.size(), 3);
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    QVERIFY2(rows[1].contains(start.toString(Qt::ISODateWithMs).left(19).toLatin1()), rows[1].constData());
+    QVERIFY2(rows[2].contains(",0.120,"), rows[2].constData());
 }
 
 QTEST_MAIN(tst_CaptureViewer)

@@ -8,9 +8,12 @@
 
 #include <vector>
 
+#include "graphcsv.h"
+
 class CaptureControls;
 class LogBatch;
 class PacedUpdate;
+class PlotControl;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
@@ -59,6 +62,9 @@ public:
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
     void LoadGraphs(const QString &fileName);
+    // The plot's points and the last measurement as CSV; one log line either way.
+    bool ExportCsv(const QString &fileName);
+    PlotControl *PlotControls() const;
 
 private slots:
     void AppendLog(QString s, bool NewLine, QColor color);
@@ -96,6 +102,8 @@ private:
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
+    GraphCsv::Measurement lastMeasurement;
+    GraphCsv::Result lastResult;
 };
 
 #endif // MAINWINDOW_H
