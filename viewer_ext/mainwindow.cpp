@@ -179,7 +179,10 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
     if (checked) {
         // The link and a replay do not feed the decoder together.
         capture->Player()->stop();
-        plotter->setClock({});
+        if (replayClock) {
+            plotter->setClock({});
+            replayClock = false;
+        }
         linkPort = ui->comboBox_com_list->currentText();
         serialTop->ConnectToPort(linkPort);
         plotStarted = false;
@@ -215,6 +218,7 @@ void MainWindow::prepareReplay()
     // Points are stamped with the recorded times, and the plot starts again with the first result.
     CapturePlayer *player = capture->Player();
     plotter->setClock([player] { return player->clock(); });
+    replayClock = true;
     plotStarted = false;
     serialTop->StartReplay();
 }

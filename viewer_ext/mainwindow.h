@@ -99,6 +99,8 @@ private:
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
     CaptureControls *capture = nullptr;
+    // The plot runs on the replay's clock from a replay until the next connect.
+    bool replayClock = false;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
