@@ -1,5 +1,7 @@
 // viewer's plot controls through the real window: pause, fit, reset view, a picture, CSV, keys.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -30,6 +32,7 @@ private slots:
     void savePng();
     void csvHoldsThePreviousAndTheCurrentSweep();
     void spaceOnACheckBoxReachedByTab();
+    void typedPortNameKeepsItsKeys();
 
 private:
     QStringList logLines() const;
@@ -219,6 +222,20 @@ void tst_PlotControlViewer::spaceOnACheckBoxReachedByTab()
     QTest::keyClick(box, Qt::Key_Space);
     QVERIFY(!box->isChecked());
     QVERIFY(control->isPaused());
+}
+
+void tst_PlotControlViewer::typedPortNameKeepsItsKeys()
+{
+    auto *box = window->findChild<QComboBox *>(QStringLiteral("comboBox_list_port"));
+    QVERIFY(box && box->lineEdit());
+    feedHeights({12000}); // so that a fit would show
+    box->lineEdit()->clear();
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(box->lineEdit()->hasFocus());
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("/dev/ttyrf 2"));
+    QCOMPARE(box->currentText(), QStringLiteral("/dev/ttyrf 2"));
+    QVERIFY(!control->isPaused());
+    QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
 }
 
 QTEST_MAIN(tst_PlotControlViewer)

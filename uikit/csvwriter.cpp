@@ -94,6 +94,25 @@ QString CsvWriter::isoTime(qint64 msSinceEpoch)
     return local.toString(Qt::ISODateWithMs);
 }
 
+QString CsvWriter::timeText(qint64 msSinceEpoch)
+{
+    qint64 second = msSinceEpoch / 1000;
+    if (msSinceEpoch % 1000 < 0)
+        --second;
+    const int milli = int(msSinceEpoch - second * 1000);
+    if (!cached || second != cachedSecond) {
+        const QString whole = isoTime(second * 1000);
+        const int dot = whole.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return isoTime(msSinceEpoch);
+        cachedHead = whole.left(dot + 1);
+        cachedTail = whole.mid(dot + 4);
+        cachedSecond = second;
+        cached = true;
+    }
+    return cachedHead + QStringLiteral("%1").arg(milli, 3, 10, QLatin1Char('0')) + cachedTail;
+}
+
 QString CsvWriter::number(double value)
 {
     if (!std::isfinite(value))

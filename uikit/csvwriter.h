@@ -27,6 +27,8 @@ public:
 
     // Wall-clock time as ISO 8601 with milliseconds and the local offset from UTC.
     static QString isoTime(qint64 msSinceEpoch);
+    // The same text, for a row of this file: rows of one second share the expensive part.
+    QString timeText(qint64 msSinceEpoch);
     // The shortest text that reads back as the same number; a value widened from a float is
     // written as that float (350.2, not 350.20001220703125).
     static QString number(double value);
@@ -43,6 +45,10 @@ private:
     QString error;
     qint64 rowCount = 0;
     bool failed = false;
+    qint64 cachedSecond = 0;
+    bool cached = false;
+    QString cachedHead;     // up to the decimal point
+    QString cachedTail;     // the offset
 };
 
 #endif // CSVWRITER_H

@@ -27,7 +27,7 @@ SweepCsv::Outcome SweepCsv::write(const QString &fileName, const Sweep &previous
                     start = ms;
                     started = true;
                 }
-                csv.addRow({names[s], QString::number(qint64(sweep.keys.at(i))), CsvWriter::isoTime(ms),
+                csv.addRow({names[s], QString::number(qint64(sweep.keys.at(i))), csv.timeText(ms),
                             QString::number(double(ms - start) / 1000.0, 'f', 3),
                             // Heights are whole centimetres: two decimals hold them exactly.
                             QString::number(sweep.values.at(i), 'f', 2)});

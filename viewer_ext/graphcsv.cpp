@@ -30,7 +30,7 @@ GraphCsv::Outcome GraphCsv::write(const QString &fileName, const graph_plotter &
                 const double key = keys.at(n);
                 // Keys are seconds since the plot's time base; one read from a file may be anything.
                 const QString when = std::isfinite(key) && std::abs(key) < 1e12
-                        ? CsvWriter::isoTime(base + std::llround(key * 1000.0))
+                        ? csv.timeText(base + std::llround(key * 1000.0))
                         : none;
                 csv.addRow({QStringLiteral("point"), slotText, when, CsvWriter::number(key),
                             CsvWriter::number(values.at(n)), none, none, none, none});
@@ -39,13 +39,13 @@ GraphCsv::Outcome GraphCsv::write(const QString &fileName, const graph_plotter &
         const int objects = qMin(qMin(measurement.id.size(), measurement.r.size()),
                                  qMin(measurement.v.size(), measurement.snr.size()));
         for (int i = 0; i < objects; ++i) {
-            csv.addRow({QStringLiteral("object"), none, CsvWriter::isoTime(measurement.ms), seconds(measurement.ms),
+            csv.addRow({QStringLiteral("object"), none, csv.timeText(measurement.ms), seconds(measurement.ms),
                         none, QString::number(measurement.id.at(i)), CsvWriter::number(double(measurement.r.at(i))),
                         CsvWriter::number(double(measurement.v.at(i))),
                         CsvWriter::number(double(measurement.snr.at(i)))});
         }
         if (result.valid) {
-            csv.addRow({QStringLiteral("result"), none, CsvWriter::isoTime(result.ms), seconds(result.ms), none,
+            csv.addRow({QStringLiteral("result"), none, csv.timeText(result.ms), seconds(result.ms), none,
                         QString::number(result.id), CsvWriter::number(double(result.r)),
                         CsvWriter::number(double(result.v)), CsvWriter::number(double(result.snr))});
         }
