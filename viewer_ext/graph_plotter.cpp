@@ -312,6 +312,14 @@ const QVector<double> &graph_plotter::Values(int index) const
     return index >= 0 && index < graphCount ? values[index] : noPoints;
 }
 
+qint64 graph_plotter::PointCount() const
+{
+    qint64 count = 0;
+    for (const QVector<double> &k : keys)
+        count += k.size();
+    return count;
+}
+
 QCPAxis *graph_plotter::ValueAxis(int index) const
 {
     return index >= 0 && index < graphCount ? axes[index] : nullptr;

@@ -50,6 +50,8 @@ public:
 
     const QVector<double> &Keys(int index) const;
     const QVector<double> &Values(int index) const;
+    // Points held in all slots together.
+    qint64 PointCount() const;
     QCPAxis *TimeAxis() const { return timeAxis; }
     QCPAxis *ValueAxis(int index) const;
     QCPGraph *Graph(int index) const;

@@ -254,6 +254,8 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
     if (size <= 0)
         return;
     size = qMin(size, id.size());
+    if (plotter->PointCount() + size > plotPointLimit)
+        restartPlot(qint64(t));
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
     lastMeasurement.ms = qint64(t);
@@ -270,12 +272,12 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
     const qint64 now = plotter->now();
     if (!plotStarted) {
         plotStarted = true;
-        plotter->ResetGraphs();
-        plotTimeRef = now;
+        restartPlot(now);
     } else if (quint64(now - plotTimeRef) > quint64(plotResetMs)) {
         // Unsigned on purpose: a clock set back behind the reference restarts the plot too.
-        plotter->ResetGraphs();
-        plotTimeRef = now;
+        restartPlot(now);
+    } else if (plotter->PointCount() >= plotPointLimit) {
+        restartPlot(now);
     }
 
     // The label is built from the last result before the picture.
@@ -292,6 +294,12 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
+}
+
+void MainWindow::restartPlot(qint64 now)
+{
+    plotter->ResetGraphs();
+    plotTimeRef = now;
 }
 
 QString MainWindow::resultText(float r, float v, float snr) const

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphcsv.h"
+#include "graphfile.h"
 
 class LogBatch;
 class PacedUpdate;
@@ -39,6 +40,9 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    // Ten minutes at the line rate hold under half of this; a faster stream (a flood, a replay) restarts
+    // the plot when it is full, so memory stays bounded and every saved file can be loaded again.
+    static constexpr qint64 plotPointLimit = GraphFile::maxPoints;
     static constexpr int logHeight = 75;
     static constexpr int logLineLimit = 20000;
 
@@ -76,6 +80,7 @@ private slots:
 
 private:
     QString resultText(float r, float v, float snr) const;
+    void restartPlot(qint64 now);
     void InitTrackerTable();
     void ClearTrackerTable();
 
