@@ -25,7 +25,7 @@ int CapturePlayer::permille() const
     const qint64 size = reader.fileSize();
     if (size <= 0)
         return 0;
-    return int(qBound<qint64>(0, reader.position() * 1000 / size, 1000));
+    return int(qBound(qint64(0), reader.position() * 1000 / size, qint64(1000)));
 }
 
 bool CapturePlayer::start(const QString &fileName, double speed)

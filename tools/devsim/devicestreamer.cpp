@@ -85,7 +85,7 @@ bool DeviceStreamer::loadCapture(QString *error)
                                  .arg(captureRecords.size())
                                  .arg(reader.errorString());
         std::fprintf(stderr, "vandor-sim: %s: %s; replaying the %d chunks before it\n", qPrintable(options.replay),
-                     qPrintable(reader.errorString()), captureRecords.size());
+                     qPrintable(reader.errorString()), int(captureRecords.size()));
     }
     capture = true;
     return true;
