@@ -10,6 +10,7 @@
 
 #include "linkcounters.h"
 
+class AutoReconnect;
 class HeightDecoder;
 class LogBatch;
 class PacedUpdate;
@@ -20,6 +21,8 @@ class QTimer;
 class ReplotThrottle;
 class SerialTop;
 class StatusLine;
+class WindowActions;
+class WindowSettings;
 
 namespace Ui {
 class MainWindow;
@@ -43,6 +46,11 @@ public:
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
     StatusLine *Status() const { return statusLine; }
+    WindowActions *Actions() const { return actions; }
+
+    // Puts back what the last run remembered and remembers this run's choices when the window
+    // goes; windows made without it (tests, tools) leave the operator's settings alone.
+    void useSettings();
     const HeightDecoder *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
@@ -67,6 +75,7 @@ private slots:
 
 private:
     void showDisconnected();
+    void requestConnect(const QString &port);
     void addPlotPoint(int graph, float value);
     void setupPlot();
     void setupGridAxis(QCPAxis *axis);
@@ -96,6 +105,9 @@ private:
 
     PacedUpdate *heightShown = nullptr;
     LogBatch *logBatch = nullptr;
+    WindowActions *actions = nullptr;
+    AutoReconnect *autoReconnect = nullptr;
+    WindowSettings *settings = nullptr;
     float shownHeight = 0;
 };
 

@@ -8,12 +8,15 @@
 
 #include <vector>
 
+class AutoReconnect;
 class LogBatch;
 class PacedUpdate;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
 class TrackerTableFeed;
+class WindowActions;
+class WindowSettings;
 class graph_plotter;
 
 namespace Ui {
@@ -44,6 +47,11 @@ public:
 
     graph_plotter *GraphPlotter() const { return plotter; }
     StatusLine *Status() const { return statusLine; }
+    WindowActions *Actions() const { return actions; }
+
+    // Puts back what the last run remembered and remembers this run's choices when the window
+    // goes; windows made without it (tests, tools) leave the operator's settings alone.
+    void useSettings();
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -85,6 +93,9 @@ private:
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
+    WindowActions *actions = nullptr;
+    AutoReconnect *autoReconnect = nullptr;
+    WindowSettings *settings = nullptr;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
