@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -34,7 +36,13 @@ void WindowSettings::restore()
 {
     const QSettings settings(QString::fromLatin1(organisation), application);
     window->restoreGeometry(settings.value(geometryKey).toByteArray());
-    splitter->restoreState(settings.value(splitterKey).toByteArray());
+    // A splitter shares out a restored state by the sizes it has then, so the state goes back
+    // only once the shown window has its own size.
+    splitterState = settings.value(splitterKey).toByteArray();
+    if (window->isVisible())
+        splitter->restoreState(splitterState);
+    else if (!splitterState.isEmpty())
+        window->installEventFilter(this);
     for (QCheckBox *box : qAsConst(checkBoxes)) {
         const QVariant checked = settings.value(checkBoxKey(box));
         if (checked.isValid() && checked.toBool() != box->isChecked())
@@ -54,4 +62,13 @@ void WindowSettings::save(const QString &lastPort)
         settings.setValue(checkBoxKey(box), box->isChecked());
     if (!lastPort.isEmpty())
         settings.setValue(portKey, lastPort);
+}
+
+bool WindowSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window && event->type() == QEvent::Show) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { splitter->restoreState(splitterState); });
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #ifndef WINDOWSETTINGS_H
 #define WINDOWSETTINGS_H
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,12 +29,16 @@ public:
 
     static constexpr const char *organisation = "Vandor";
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMainWindow *window = nullptr;
     QString application;
     QComboBox *portBox = nullptr;
     QSplitter *splitter = nullptr;
     QList<QCheckBox *> checkBoxes;
+    QByteArray splitterState;
 };
 
 #endif // WINDOWSETTINGS_H
