@@ -11,6 +11,7 @@
 #include "heightdecoder.h"
 #include "linefeed.h"
 #include "mainwindow.h"
+#include "plotcontrol.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ void decoderAlone()
              ">= 1 M records/s", perSecond >= 1e6);
 }
 
-void windowPath()
+void windowPath(bool paused)
 {
     MainWindow window;
     window.show();
+    if (paused)
+        window.PlotControls()->setPaused(true);
     QCoreApplication::processEvents();
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plotter")));
     const double seconds = quick ? 3 : 10;
@@ -60,10 +63,11 @@ void windowPath()
     const double cpu = feedAtLineRate(stream, 11520, seconds, receive);
     const double shown = pictures.count / seconds;
     const double multiple = feedFlatOut(stream, 11520, quick ? 1 : 3, receive);
-    printRow("viewer window path (sweeps of 1000 points)",
+    printRow(paused ? "viewer window path, paused" : "viewer window path (sweeps of 1000 points)",
              QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
                      .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
-             ">= 100x line rate flat out", multiple >= 100);
+             paused ? "no plot picture while paused" : ">= 100x line rate flat out",
+             paused ? pictures.count == 0 : multiple >= 100);
 }
 
 } // namespace
@@ -73,6 +77,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
     decoderAlone();
-    windowPath();
+    windowPath(false);
+    windowPath(true);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "graph_plotter.h"
 #include "linefeed.h"
 #include "mainwindow.h"
+#include "plotcontrol.h"
 #include "serialtop.h"
 
 namespace {
@@ -85,7 +86,8 @@ void decoderAlone()
              ">= 1 M frames/s", framesPerSecond >= 1e6);
 }
 
-void windowPath(const char *what, int heldPoints, bool objectsShown, const char *goal, double maxCpu)
+void windowPath(const char *what, int heldPoints, bool objectsShown, const char *goal, double maxCpu,
+                bool paused = false)
 {
     MainWindow window;
     window.show();
@@ -120,6 +122,8 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     }
     if (objectsShown)
         window.findChild<QCheckBox *>(QStringLiteral("checkBox_VisibleObj"))->click();
+    if (paused)
+        window.PlotControls()->setPaused(true);
     QCoreApplication::processEvents();
 
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plot")));
@@ -138,7 +142,7 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     printRow(what,
              QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
                      .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
-             goal, maxCpu > 0 ? cpu <= maxCpu : multiple >= 100);
+             goal, paused ? pictures.count == 0 : maxCpu > 0 ? cpu <= maxCpu : multiple >= 100);
 }
 
 void plotterBySize()
@@ -213,6 +217,9 @@ int main(int argc, char *argv[])
     if (wanted("objects"))
         windowPath("viewer_ext window path, ten minutes held, objects shown", 359000, true,
                    "<= 0.10 CPU-s/s live", 0.10);
+    if (wanted("paused"))
+        windowPath("viewer_ext window path, ten minutes, objects shown, paused", 359000, true,
+                   "no plot picture while paused", 0, true);
     if (wanted("plotter"))
         plotterBySize();
     return 0;

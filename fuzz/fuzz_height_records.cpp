@@ -14,6 +14,7 @@
 #include "chunkfeeder.h"
 #include "heightdecoder.h"
 #include "mainwindow.h"
+#include "pacedupdate.h"
 
 namespace {
 
@@ -37,9 +38,17 @@ struct Shown
     bool operator!=(const Shown &o) const { return heights != o.heights || label != o.label; }
 };
 
+// The label follows the pictures; show what waits for the next one now.
+void showPending()
+{
+    for (PacedUpdate *update : window->findChildren<PacedUpdate *>())
+        update->flush();
+}
+
 Shown run(const QVector<QByteArray> &chunks, bool logOn)
 {
     window->ResetDecoding();
+    showPending();
     label->setText(QString());
     if (!logPane->document()->isEmpty())
         logPane->clear();
@@ -48,6 +57,7 @@ Shown run(const QVector<QByteArray> &chunks, bool logOn)
         feeder->feed(chunk);
     // What the pause after the last byte would pass on, without waiting for it.
     decoder->flush();
+    showPending();
 
     // Other lines (the resync reports) depend on the clock, so only the received-byte lines are counted.
     int rxLines = 0;

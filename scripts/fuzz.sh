@@ -8,8 +8,10 @@ seconds=${1:-60}
 shift || true
 build=build-fuzz
 
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF \
-    ${CMAKE_EXTRA_ARGS:-} >/dev/null
+    "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 # A small quarantine and short allocation stacks keep the runs fast; a finding is rerun with defaults.

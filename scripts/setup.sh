@@ -6,11 +6,15 @@ cd "$(dirname "$0")/.."
 
 packages=(
     g++ cmake make pkg-config
-    qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
+    qtbase5-dev libqt5serialport5-dev libqt5svg5-dev libqcustomplot-dev
     socat xvfb xauth
     clang libclang-rt-14-dev
     ccache
 )
+# The Qt 6 build needs the same parts for its generation.
+if [ "${VIEWERS_QT:-5}" = 6 ]; then
+    packages+=(qt6-svg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -83,6 +83,19 @@ double residentMiB()
     return f.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// AddressSanitizer holds freed memory back in its quarantine, so resident memory says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool memoryIsMeasurable = false;
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
 int envInt(const char *name, int fallback)
 {
     bool ok = false;
@@ -195,7 +208,8 @@ void tst_Faults::lossAndReconnect()
     qInfo("%d cycles: %d to %d log lines per loss, loss seen after at most %lld ms, CPU after the loss at most "
           "%.1f%%, resident %.1f MiB after the first cycle, %.1f MiB at the end",
           cycles, minLines, maxLines, maxDetectMs, maxCpu * 100, rssAfterFirst, rss);
-    QVERIFY(rss - rssAfterFirst < 64);
+    if (memoryIsMeasurable)
+        QVERIFY(rss - rssAfterFirst < 64);
 }
 
 void tst_Faults::garbageAndFlood_data()
@@ -203,7 +217,7 @@ void tst_Faults::garbageAndFlood_data()
     QTest::addColumn<int>("rateFactor");
     QTest::addColumn<int>("seconds");
     QTest::addRow("garbage between frames at the line rate") << 1 << 5;
-    QTest::addRow("ten times the line rate") << 10 << envInt("FAULT_OVERLOAD_S", 30);
+    QTest::addRow("ten times the line rate") << 10 << envInt("FAULT_OVERLOAD_S", 60);
 }
 
 void tst_Faults::garbageAndFlood()
@@ -268,7 +282,8 @@ void tst_Faults::garbageAndFlood()
           "resident %.1f MiB after a quarter, %.1f MiB at the end",
           seconds, rateFactor, sentBytes, valid, frames() - base, maxStallMs, rssEarly, rss);
     QVERIFY2(maxStallMs < 2000, qPrintable(QString::number(maxStallMs)));
-    QVERIFY(rss - rssEarly < 64);
+    if (memoryIsMeasurable)
+        QVERIFY(rss - rssEarly < 64);
 }
 
 QTEST_MAIN(tst_Faults)

@@ -575,13 +575,19 @@ void tst_GraphFiles::contextMenuSavesAndReportsFiles()
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        for (QAction *a : menu->actions())
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
             entries << a->text();
-        menu->actions().first()->trigger();
+            if (a->text() == QStringLiteral("Сохранить графики"))
+                a->trigger();
+        }
         menu->close();
     });
     emit plotWidget->customContextMenuRequested(QPoint(50, 50));
-    QCOMPARE(entries, (QStringList{"Сохранить графики", "Загрузить графики из файла..."}));
+    // The plot's controls and the CSV export come first, the graph files last.
+    QCOMPARE(entries, (QStringList{"Пауза", "Вписать по данным", "Исходный вид", "Сохранить изображение…",
+                                   "Экспорт CSV…", "Сохранить графики", "Загрузить графики из файла..."}));
 
     const QStringList saved = QDir(QStringLiteral("!!log")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(saved.size(), 2);

@@ -54,6 +54,7 @@ private slots:
     void longObjectListFillsSixteenRows();
     void plotResetBoundary_data();
     void plotResetBoundary();
+    void plotRestartsWhenFull();
     void visibleObjectsCheckBox();
     void longPortNameLeavesTheResultWhole_data();
     void longPortNameLeavesTheResultWhole();
@@ -394,6 +395,40 @@ void tst_MainWindowExt::plotResetBoundary()
     result(20);
     QCOMPARE(plotter->Keys(0).size(), reset ? 1 : 2);
     QCOMPARE(plotter->TimeBase(), reset ? now : now - after);
+}
+
+void tst_MainWindowExt::plotRestartsWhenFull()
+{
+    graph_plotter *plotter = window->GraphPlotter();
+    auto objects = [this](int count) {
+        const QVector<float> zeros(count, 0.f);
+        QVERIFY(QMetaObject::invokeMethod(window, "on_rcvObjs", Q_ARG(QVector<int>, QVector<int>(count, 1)),
+                                          Q_ARG(QVector<float>, QVector<float>(count, 500.f)),
+                                          Q_ARG(QVector<float>, zeros), Q_ARG(QVector<float>, zeros),
+                                          Q_ARG(int, count)));
+    };
+    auto result = [this] {
+        QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 300.f),
+                                          Q_ARG(float, 0.f), Q_ARG(float, 0.f)));
+    };
+    const int limit = int(MainWindow::plotPointLimit);
+    result();
+    objects(limit - 2);
+    result();
+    // Exactly full: everything is still held.
+    QCOMPARE(plotter->PointCount(), qint64(limit));
+    QCOMPARE(plotter->Keys(0).size(), 2);
+
+    // A result into a full store restarts the plot with that result alone.
+    result();
+    QCOMPARE(plotter->PointCount(), qint64(1));
+    QCOMPARE(plotter->Keys(0).size(), 1);
+
+    // Objects that would overfill it restart it too, and are kept.
+    objects(limit - 10);
+    objects(20);
+    QCOMPARE(plotter->PointCount(), qint64(20));
+    QCOMPARE(plotter->Keys(1).size(), 20);
 }
 
 void tst_MainWindowExt::visibleObjectsCheckBox()

@@ -238,7 +238,7 @@ void tst_Operator::countersMatchTheSimulator()
     // The operator reads the same figures in the status bar.
     const QString bytesText = QStringLiteral("Байт: %1").arg(s.bytes);
     QTRY_VERIFY2(window->Status()->text().contains(bytesText), qPrintable(window->Status()->text()));
-    QVERIFY2(window->Status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
+    QTRY_VERIFY2(window->Status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
              qPrintable(window->Status()->text()));
 #ifdef OPERATOR_VIEWER_EXT
     QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки CRC: %1").arg(counters().crcErrors)));

@@ -2,6 +2,9 @@
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QThread>
@@ -17,6 +20,7 @@
 #include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
+#include "plotcontrol.h"
 #include "portbox.h"
 #include "runreport.h"
 #include "replotthrottle.h"
@@ -298,6 +302,8 @@ void MainWindow::ResetDecoding()
     heightDecoder->reset();
     plotKeys[0].clear();
     plotValues[0].clear();
+    plotTimes[0].clear();
+    previousSweep = SweepCsv::Sweep();
     if (graphHeight[0])
         graphHeight[0]->data()->clear();
 }
@@ -308,17 +314,29 @@ void MainWindow::addPlotPoint(int graph, float value)
         return;
     QVector<double> &keys = plotKeys[graph];
     QVector<double> &values = plotValues[graph];
+    QVector<qint64> &times = plotTimes[graph];
     QCPGraph *g = graphHeight[graph];
+    const bool paused = plotControl && plotControl->isPaused();
 
     double key = keys.size();
     if (keys.size() > sweepPoints - 1) {
+        // The ended sweep is kept for the CSV export.
+        previousSweep.keys.swap(keys);
+        previousSweep.values.swap(values);
+        previousSweep.times.swap(times);
         keys.clear();
         values.clear();
-        g->data()->clear();
+        times.clear();
+        if (!paused)
+            g->data()->clear();
         key = 0;
     }
     keys.append(key);
     values.append(double(value));
+    times.append(QDateTime::currentMSecsSinceEpoch());
+    // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.
+    if (paused)
+        return;
     // Keys grow within a sweep, so this is an append, not a copy of the sweep.
     g->addData(key, double(value));
     // Axes and grid stay put between records: only the curve's layer is drawn again.
@@ -413,6 +431,47 @@ void MainWindow::setupPlot()
     AxisSelection::unbind(plot->axisRect());
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &MainWindow::on_selectionChanged);
+
+    plotControl = new PlotControl(plot, throttle, this);
+    plotControl->setHomeAxes({axisHeight, key});
+    connect(plotControl, &PlotControl::pausedChanged, this, &MainWindow::on_plotPaused);
+    connect(plotControl, &PlotControl::logLine, this, &MainWindow::on_appendLog);
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
+}
+
+void MainWindow::on_plotPaused(bool paused)
+{
+    if (paused || !graphHeight[0])
+        return;
+    // Records that came during the pause are shown at once, sweep changes included.
+    graphHeight[0]->setData(plotKeys[0], plotValues[0], true);
+    throttle->request();
+}
+
+void MainWindow::showPlotMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    plotControl->addToMenu(&menu);
+    menu.addSeparator();
+    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(
+                this, tr("Экспорт CSV"),
+                QStringLiteral("heights_%1.csv")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))),
+                tr("Таблица CSV (*.csv)"));
+        if (!name.isEmpty())
+            ExportCsv(name);
+    });
+    menu.exec(ui->widget_plotter->mapToGlobal(pos));
+}
+
+bool MainWindow::ExportCsv(const QString &fileName)
+{
+    const SweepCsv::Outcome outcome = SweepCsv::write(fileName, previousSweep,
+                                                      SweepCsv::Sweep{plotKeys[0], plotValues[0], plotTimes[0]});
+    on_appendLog(outcome.report);
+    return outcome.ok;
 }
 
 void MainWindow::syncAxisSelection(QCPAxis *axis, bool keep)

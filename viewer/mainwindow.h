@@ -9,11 +9,13 @@
 #include <QVector>
 
 #include "linkcounters.h"
+#include "sweepcsv.h"
 
 class AutoReconnect;
 class HeightDecoder;
 class LogBatch;
 class PacedUpdate;
+class PlotControl;
 
 class QCPAxis;
 class QCPGraph;
@@ -43,6 +45,11 @@ public:
     // The points of the current sweep, as the graph holds them.
     const QVector<double> &PlotKeys() const { return plotKeys[0]; }
     const QVector<double> &PlotValues() const { return plotValues[0]; }
+    // The sweep before the current one, with arrival times; empty until a sweep has ended.
+    const SweepCsv::Sweep &PreviousSweep() const { return previousSweep; }
+    PlotControl *PlotControls() const { return plotControl; }
+    // The previous and the current sweep as CSV; one log line either way.
+    bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
     StatusLine *Status() const { return statusLine; }
@@ -72,6 +79,8 @@ private slots:
     void on_modemLinesMissing(QString port);
     void on_heightDecoded(float metres);
     void on_resyncReport(int recent, qint64 total);
+    void showPlotMenu(const QPoint &pos);
+    void on_plotPaused(bool paused);
 
 private:
     void showDisconnected();
@@ -92,12 +101,15 @@ private:
     bool feeding = false;
     QVector<double> plotKeys[1];
     QVector<double> plotValues[1];
+    QVector<qint64> plotTimes[1];
+    SweepCsv::Sweep previousSweep;
     QPointer<QCPGraph> graphHeight[1];
     QCPAxis *axisHeight = nullptr;
     QColor plotColor;
     QString axisHeightLabel;
 
     ReplotThrottle *throttle = nullptr;
+    PlotControl *plotControl = nullptr;
 
     StatusLine *statusLine = nullptr;
     LinkCounters counters;

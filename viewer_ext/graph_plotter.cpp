@@ -12,6 +12,7 @@
 #include "elapsedtimeticker.h"
 #include "fixedsubtickticker.h"
 #include "graphfile.h"
+#include "plotcontrol.h"
 #include "replotthrottle.h"
 
 namespace {
@@ -68,6 +69,57 @@ void graph_plotter::SetPlot(QCustomPlot *p)
     plot = p;
     throttle = new ReplotThrottle(plot, this);
     InitPlot();
+
+    control = new PlotControl(plot, throttle, this);
+    QList<QCPAxis *> valueAxes;
+    for (QCPAxis *axis : axes)
+        valueAxes.append(axis);
+    control->setHomeAxes(valueAxes);
+    connect(control, &PlotControl::pausedChanged, this, &graph_plotter::onPausedChanged);
+    connect(control, &PlotControl::viewReset, this, &graph_plotter::onViewReset);
+    connect(control, &PlotControl::logLine, this, &graph_plotter::appendLog);
+}
+
+bool graph_plotter::Paused() const
+{
+    return control && control->isPaused();
+}
+
+QCPRange graph_plotter::liveTimeRange() const
+{
+    const double lower = qMax(0.0, double(now() - timeBase) / 1000.0 - windowSeconds);
+    return QCPRange(lower, lower + windowSeconds);
+}
+
+void graph_plotter::onPausedChanged(bool paused)
+{
+    if (paused) {
+        pausedLower = timeAxis->range().lower;
+        pausedUpper = timeAxis->range().upper;
+        return;
+    }
+    pausedByAxis = false;
+    if (timeAxis->selectedParts() != QCPAxis::spNone) {
+        // Resumed by key or menu while the time axis holds the view: let go of it.
+        timeAxis->setSelectedParts(QCPAxis::spNone);
+        AxisSelection::unbind(plot->axisRect());
+    }
+    if (resetWhilePaused) {
+        resetWhilePaused = false;
+        timeAxis->setRange(0, windowSeconds);
+        for (int i = 0; i < graphCount; ++i)
+            showSeries(i);
+    }
+    GraphsReplot();
+}
+
+void graph_plotter::onViewReset()
+{
+    // The time window goes back to where it stood when the pause began, or to the present.
+    if (Paused())
+        timeAxis->setRange(pausedLower, pausedUpper);
+    else
+        timeAxis->setRange(liveTimeRange());
 }
 
 void graph_plotter::setupValueAxis(QCPAxis *axis, const QColor &colour)
@@ -190,7 +242,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
     values[index].append(value);
 
     QCPGraph *graph = graphs[index];
-    if (!graph)
+    if (!graph || resetWhilePaused)
         return;
     // The first point after a reset or clear replaces what the graph still shows; later points
     // are appended, which costs the same however long the series is. A point without a finite
@@ -212,11 +264,16 @@ void graph_plotter::ResetGraphs()
         return;
     }
     timeBase = now();
-    timeAxis->setRange(0, windowSeconds);
     for (int i = 0; i < graphCount; ++i) {
         keys[i].clear();
         values[i].clear();
     }
+    if (Paused()) {
+        // The frozen view keeps its window and its points; both follow the store at the resume.
+        resetWhilePaused = true;
+        return;
+    }
+    timeAxis->setRange(0, windowSeconds);
     requestReplot();
 }
 
@@ -255,6 +312,14 @@ const QVector<double> &graph_plotter::Values(int index) const
     return index >= 0 && index < graphCount ? values[index] : noPoints;
 }
 
+qint64 graph_plotter::PointCount() const
+{
+    qint64 count = 0;
+    for (const QVector<double> &k : keys)
+        count += k.size();
+    return count;
+}
+
 QCPAxis *graph_plotter::ValueAxis(int index) const
 {
     return index >= 0 && index < graphCount ? axes[index] : nullptr;
@@ -290,8 +355,9 @@ void graph_plotter::GraphsReplot()
         qWarning("graph_plotter::GraphsReplot called before SetPlot");
         return;
     }
-    // While the operator holds the time axis selected, the view stays where it is.
-    if (timeAxis->selectedParts().testFlag(QCPAxis::spAxis))
+    // While paused, or while the operator holds the time axis selected, the view stays where it is
+    // and costs no redraw.
+    if (Paused() || timeAxis->selectedParts().testFlag(QCPAxis::spAxis))
         return;
     const double lower = double(now() - timeBase) / 1000.0 - windowSeconds;
     if (lower > timeAxis->range().lower)
@@ -315,8 +381,15 @@ void graph_plotter::_selectionChanged()
     QCPAxisRect *rect = plot->axisRect();
     if (timeAxis->selectedParts().testFlag(QCPAxis::spAxis)) {
         AxisSelection::bindHorizontal(rect, timeAxis);
+        // Holding the time axis is the same pause as the key.
+        if (!Paused()) {
+            control->setPaused(true);
+            pausedByAxis = true;
+        }
         return;
     }
+    if (pausedByAxis && Paused())
+        control->setPaused(false);
 
     for (int i = 0; i < graphCount; ++i) {
         QCPGraph *graph = graphs[i];
@@ -364,6 +437,14 @@ void graph_plotter::on_loadGraphsFromFile(QString f_name)
         values[i].swap(loaded.values[i]);
         // Every graph, fed or not, shows what the file holds for its slot.
         showSeries(i);
+    }
+    if (Paused()) {
+        // The operator asked for these points: the paused view shows them from the start.
+        resetWhilePaused = false;
+        timeAxis->setRange(0, windowSeconds);
+        pausedLower = 0;
+        pausedUpper = windowSeconds;
+        requestReplot();
     }
 }
 

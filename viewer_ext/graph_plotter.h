@@ -14,6 +14,8 @@
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
+class QCPRange;
+class PlotControl;
 class ReplotThrottle;
 
 // Controller of the window's time plot: 20 graph slots, each with its own value axis and colour,
@@ -48,11 +50,17 @@ public:
 
     const QVector<double> &Keys(int index) const;
     const QVector<double> &Values(int index) const;
+    // Points held in all slots together.
+    qint64 PointCount() const;
     QCPAxis *TimeAxis() const { return timeAxis; }
     QCPAxis *ValueAxis(int index) const;
     QCPGraph *Graph(int index) const;
     // Paces the redraws; the window shows its label and table with the same pictures.
     ReplotThrottle *Throttle() const { return throttle; }
+    // Pause, fit, reset view and pictures. A click on the time axis pauses too: one paused state.
+    PlotControl *Control() const { return control; }
+    // The view stands still; points are stored all the same.
+    bool Paused() const;
 
     // Outcome of the last on_saveGraphsToFile: the two file names, and whether both were written whole.
     QStringList LastSaveFiles() const { return lastSaveFiles; }
@@ -76,6 +84,9 @@ private:
     void InitPlot();
     bool usable(int index, const char *operation) const;
     void requestReplot();
+    void onPausedChanged(bool paused);
+    void onViewReset();
+    QCPRange liveTimeRange() const;
     void setupValueAxis(QCPAxis *axis, const QColor &colour);
     void showSeries(int index);
     static void showValueAxis(QCPAxis *axis, bool visible);
@@ -92,6 +103,14 @@ private:
     QCPAxis *timeAxis = nullptr;
     Clock clock;
     ReplotThrottle *throttle = nullptr;
+    PlotControl *control = nullptr;
+    // The pause came from selecting the time axis, so deselecting it ends the pause.
+    bool pausedByAxis = false;
+    // A reset during the pause emptied the store; the graphs keep showing the frozen points
+    // until the pause ends.
+    bool resetWhilePaused = false;
+    double pausedLower = 0;
+    double pausedUpper = windowSeconds;
     QStringList lastSaveFiles;
     bool lastSaveOk = false;
 };

@@ -17,6 +17,7 @@
 #include "logbatch.h"
 #include "logline.h"
 #include "pacedupdate.h"
+#include "plotcontrol.h"
 #include "portbox.h"
 #include "runreport.h"
 #include "serialtop.h"
@@ -279,6 +280,8 @@ void MainWindow::ClearTrackerTable()
 void MainWindow::on_rcvNewMeas()
 {
     ClearTrackerTable();
+    lastMeasurement = GraphCsv::Measurement();
+    lastMeasurement.ms = plotter->now();
 }
 
 void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size)
@@ -287,24 +290,30 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
     if (size <= 0)
         return;
     size = qMin(size, id.size());
+    if (plotter->PointCount() + size > plotPointLimit)
+        restartPlot(qint64(t));
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
+    lastMeasurement.ms = qint64(t);
+    lastMeasurement.id = id.mid(0, size);
+    lastMeasurement.r = r.mid(0, size);
+    lastMeasurement.v = v.mid(0, size);
+    lastMeasurement.snr = snr.mid(0, size);
     for (int i = 0; i < size; ++i)
         plotter->AddPoint(1, t, double(r.at(i)));
 }
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
-    Q_UNUSED(id)
     const qint64 now = plotter->now();
     if (!plotStarted) {
         plotStarted = true;
-        plotter->ResetGraphs();
-        plotTimeRef = now;
+        restartPlot(now);
     } else if (quint64(now - plotTimeRef) > quint64(plotResetMs)) {
         // Unsigned on purpose: a clock set back behind the reference restarts the plot too.
-        plotter->ResetGraphs();
-        plotTimeRef = now;
+        restartPlot(now);
+    } else if (plotter->PointCount() >= plotPointLimit) {
+        restartPlot(now);
     }
 
     // The label is built from the last result before the picture.
@@ -312,9 +321,21 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
     resultV = v;
     resultSnr = snr;
     resultShown->mark();
+    lastResult.valid = true;
+    lastResult.ms = now;
+    lastResult.id = id;
+    lastResult.r = r;
+    lastResult.v = v;
+    lastResult.snr = snr;
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
+}
+
+void MainWindow::restartPlot(qint64 now)
+{
+    plotter->ResetGraphs();
+    plotTimeRef = now;
 }
 
 QString MainWindow::resultText(float r, float v, float snr) const
@@ -331,6 +352,18 @@ void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)
 void MainWindow::showPlotMenu(const QPoint &pos)
 {
     QMenu menu(this);
+    plotter->Control()->addToMenu(&menu);
+    menu.addSeparator();
+    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(
+                this, tr("Экспорт CSV"),
+                QStringLiteral("graphs_%1.csv")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))),
+                tr("Таблица CSV (*.csv)"));
+        if (!name.isEmpty())
+            ExportCsv(name);
+    });
+    menu.addSeparator();
     connect(menu.addAction(tr("Сохранить графики")), &QAction::triggered, this, &MainWindow::SaveGraphs);
     connect(menu.addAction(tr("Загрузить графики из файла...")), &QAction::triggered, this, [this] {
         const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),
@@ -351,4 +384,16 @@ void MainWindow::LoadGraphs(const QString &fileName)
 {
     plotter->on_loadGraphsFromFile(fileName);
     ui->widget_plot->replot();
+}
+
+bool MainWindow::ExportCsv(const QString &fileName)
+{
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, *plotter, lastMeasurement, lastResult);
+    AppendLog(outcome.report, true, logWhite);
+    return outcome.ok;
+}
+
+PlotControl *MainWindow::PlotControls() const
+{
+    return plotter->Control();
 }

@@ -8,9 +8,13 @@
 
 #include <vector>
 
+#include "graphcsv.h"
+#include "graphfile.h"
+
 class AutoReconnect;
 class LogBatch;
 class PacedUpdate;
+class PlotControl;
 class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
@@ -39,6 +43,9 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int trackerRowCount = 16;
     static constexpr qint64 plotResetMs = 600000;
+    // Ten minutes at the line rate hold under half of this; a faster stream (a flood, a replay) restarts
+    // the plot when it is full, so memory stays bounded and every saved file can be loaded again.
+    static constexpr qint64 plotPointLimit = GraphFile::maxPoints;
     static constexpr int logHeight = 75;
     static constexpr int logLineLimit = 20000;
 
@@ -62,6 +69,9 @@ public:
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
     void LoadGraphs(const QString &fileName);
+    // The plot's points and the last measurement as CSV; one log line either way.
+    bool ExportCsv(const QString &fileName);
+    PlotControl *PlotControls() const;
 
 private slots:
     void AppendLog(QString s, bool NewLine, QColor color);
@@ -78,6 +88,7 @@ private slots:
 
 private:
     QString resultText(float r, float v, float snr) const;
+    void restartPlot(qint64 now);
     void InitTrackerTable();
     void ClearTrackerTable();
 
@@ -99,6 +110,8 @@ private:
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;
+    GraphCsv::Measurement lastMeasurement;
+    GraphCsv::Result lastResult;
 };
 
 #endif // MAINWINDOW_H

@@ -1,0 +1,242 @@
+// viewer's plot controls through the real window: pause, fit, reset view, a picture, CSV, keys.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include "csvcheck.h"
+#include "deviceframes.h"
+#include "heightdecoder.h"
+#include "mainwindow.h"
+#include "plotcontrol.h"
+#include "replotthrottle.h"
+#include "windowprobe.h"
+
+class tst_PlotControlViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pauseFreezesTheCurveAndKeepsStoring();
+    void pauseAcrossTheEndOfASweep();
+    void fitShowsAHeightAboveFiftyMetres();
+    void savePng();
+    void csvHoldsThePreviousAndTheCurrentSweep();
+    void spaceOnACheckBoxReachedByTab();
+    void typedPortNameKeepsItsKeys();
+
+private:
+    QStringList logLines() const;
+    // Heights in centimetres, as records; each one confirmed by the next record's lead byte or a pause.
+    void feedHeights(const QVector<int> &cm);
+    QCPAxis *heightAxis() const { return plot->axisRect()->axis(QCPAxis::atLeft, 1); }
+    QCPAxis *keyAxis() const { return plot->axisRect()->axis(QCPAxis::atBottom, 1); }
+
+    MainWindow *window = nullptr;
+    QCustomPlot *plot = nullptr;
+    PlotControl *control = nullptr;
+};
+
+void tst_PlotControlViewer::init()
+{
+    qunsetenv("VIEWER_EXTRA_PORTS");
+    window = new MainWindow;
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    plot = window->findChild<QCustomPlot *>(QStringLiteral("widget_plotter"));
+    control = window->PlotControls();
+    QVERIFY(plot && control);
+}
+
+void tst_PlotControlViewer::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+QStringList tst_PlotControlViewer::logLines() const
+{
+    return WindowProbe::logLines(window->findChild<QTextEdit *>(QStringLiteral("textEdit_log")));
+}
+
+void tst_PlotControlViewer::feedHeights(const QVector<int> &cm)
+{
+    const qint64 before = window->Decoder()->records();
+    QByteArray chunk;
+    for (int h : cm)
+        chunk += DeviceFrames::heightRecord(h / 100.0);
+    QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Q_ARG(QByteArray, chunk)));
+    QTRY_COMPARE(window->Decoder()->records(), before + cm.size());
+}
+
+void tst_PlotControlViewer::pauseFreezesTheCurveAndKeepsStoring()
+{
+    feedHeights(QVector<int>(10, 1000));
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(control->isPaused());
+    QVERIFY(control->pausedMark()->visible());
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    QTRY_COMPARE(replots.count(), 1); // the mark
+    replots.clear();
+
+    feedHeights(QVector<int>(20, 2000));
+    QTest::qWait(2 * ReplotThrottle::frameMs);
+    QCOMPARE(window->PlotKeys().size(), 30);
+    QCOMPARE(plot->graph(0)->dataCount(), 10);
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(keyAxis()->range(), QCPRange(0, 1000));
+
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(!control->isPaused());
+    QCOMPARE(plot->graph(0)->dataCount(), 30);
+    QCOMPARE((plot->graph(0)->data()->constEnd() - 1)->value, 20.0);
+    QTRY_VERIFY(replots.count() >= 1);
+}
+
+void tst_PlotControlViewer::pauseAcrossTheEndOfASweep()
+{
+    feedHeights(QVector<int>(995, 500));
+    control->setPaused(true);
+    feedHeights(QVector<int>(10, 700));
+    QCOMPARE(window->PlotKeys(), (QVector<double>{0, 1, 2, 3, 4}));
+    QCOMPARE(window->PreviousSweep().keys.size(), 1000);
+    QCOMPARE(plot->graph(0)->dataCount(), 995);
+
+    control->setPaused(false);
+    QCOMPARE(plot->graph(0)->dataCount(), 5);
+    QCOMPARE(plot->graph(0)->data()->constBegin()->value, 7.0);
+}
+
+void tst_PlotControlViewer::fitShowsAHeightAboveFiftyMetres()
+{
+    feedHeights({1000, 12000, 3000});
+    QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
+    QVERIFY(!heightAxis()->range().contains(120));
+
+    QTest::keyClick(window, Qt::Key_F);
+    QVERIFY(heightAxis()->range().contains(120));
+    QVERIFY(heightAxis()->range().contains(10));
+    QVERIFY(heightAxis()->range().upper < 130);
+    QCOMPARE(plot->yAxis->range(), heightAxis()->range());
+
+    QTest::keyClick(window, Qt::Key_R);
+    QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 50));
+    QCOMPARE(keyAxis()->range(), QCPRange(0, 1000));
+
+    // A double click fits as well; while paused it fits what is shown.
+    control->setPaused(true);
+    feedHeights({30000});
+    QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->rect().center());
+    QVERIFY(heightAxis()->range().contains(120));
+    QVERIFY(!heightAxis()->range().contains(300));
+}
+
+void tst_PlotControlViewer::savePng()
+{
+    feedHeights({1000, 2000, 3000});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("heights.png"));
+    QVERIFY(control->savePicture(path));
+    QImage image;
+    QVERIFY(image.load(path, "PNG"));
+    QCOMPARE(image.size(), plot->size());
+    QTRY_COMPARE(logLines(), QStringList{QStringLiteral("Изображение сохранено: ") + QDir::toNativeSeparators(path)});
+}
+
+void tst_PlotControlViewer::csvHoldsThePreviousAndTheCurrentSweep()
+{
+    QVector<int> heights;
+    for (int i = 0; i < 1003; ++i)
+        heights << (i * 37) % 65536;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    feedHeights(heights);
+    const qint64 end = QDateTime::currentMSecsSinceEpoch();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("heights.csv"));
+    QVERIFY(window->ExportCsv(path));
+    QTRY_COMPARE(logLines(), QStringList{QStringLiteral("CSV сохранён: %1, строк данных: 1003").arg(QDir::toNativeSeparators(path))});
+
+    QString error;
+    const QJsonObject csv = CsvCheck::read(path, &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    QCOMPARE(csv.value("header").toArray().toVariantList(), (QVariantList{"sweep", "record", "time_iso", "t_s", "height_m"}));
+    QVERIFY(csv.value("bad_rows").toArray().isEmpty());
+    const QJsonArray rows = csv.value("rows").toArray();
+    const QJsonArray times = csv.value("epoch_ms").toArray();
+    QCOMPARE(rows.size(), 1003);
+    if (!csv.value("pandas_shape").isNull())
+        QCOMPARE(csv.value("pandas_shape").toArray().toVariantList(), (QVariantList{1003, 5}));
+    double lastSeconds = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonArray row = rows.at(i).toArray();
+        QCOMPARE(row.at(0).toString(), i < 1000 ? QStringLiteral("previous") : QStringLiteral("current"));
+        QCOMPARE(row.at(1).toString().toInt(), i < 1000 ? i : i - 1000);
+        QCOMPARE(row.at(4).toString(), QString::number(heights.at(i) / 100.0, 'f', 2));
+        const qint64 ms = qint64(times.at(i).toDouble());
+        QVERIFY(ms >= start && ms <= end);
+        const double seconds = row.at(3).toString().toDouble();
+        QVERIFY(seconds >= lastSeconds);
+        QCOMPARE(seconds, double(ms - qint64(times.at(0).toDouble())) / 1000.0);
+        lastSeconds = seconds;
+    }
+    QCOMPARE(rows.at(0).toArray().at(3).toString(), QStringLiteral("0.000"));
+
+    // A folder that does not exist: one line with the reason, no file.
+    const QString missing = dir.filePath(QStringLiteral("no/heights.csv"));
+    QVERIFY(!window->ExportCsv(missing));
+    QTRY_COMPARE(logLines().size(), 2);
+    QVERIFY2(logLines().at(1).startsWith(QStringLiteral("Ошибка: CSV не сохранён: ")), qPrintable(logLines().at(1)));
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void tst_PlotControlViewer::spaceOnACheckBoxReachedByTab()
+{
+    auto *box = window->findChild<QCheckBox *>(QStringLiteral("checkBox_LogRxByte_rs485"));
+    QVERIFY(box);
+    // Clicked with the mouse, the box keeps the focus but Space still pauses the plot.
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(control->isPaused());
+    QVERIFY(box->isChecked());
+
+    // Reached with Tab, it takes its Space as a check box does.
+    QWidget *before = box->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 20 && !box->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Space);
+    QVERIFY(!box->isChecked());
+    QVERIFY(control->isPaused());
+}
+
+void tst_PlotControlViewer::typedPortNameKeepsItsKeys()
+{
+    auto *box = window->findChild<QComboBox *>(QStringLiteral("comboBox_list_port"));
+    QVERIFY(box && box->lineEdit());
+    feedHeights({12000}); // so that a fit would show
+    box->lineEdit()->clear();
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(box->lineEdit()->hasFocus());
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("/dev/ttyrf 2"));
+    QCOMPARE(box->currentText(), QStringLiteral("/dev/ttyrf 2"));
+    QVERIFY(!control->isPaused());
+    QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
+}
+
+QTEST_MAIN(tst_PlotControlViewer)
+#include "tst_plotcontrol_viewer.moc"

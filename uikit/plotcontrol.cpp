@@ -1,0 +1,311 @@
+#include "plotcontrol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSvgGenerator>
+
+#include <cmath>
+
+#include "replotthrottle.h"
+
+namespace {
+
+const QString partSuffix = QStringLiteral(".part");
+
+QString shown(const QString &fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool isPlotKey(const QKeyEvent *key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    return key->key() == Qt::Key_Space || key->key() == Qt::Key_F || key->key() == Qt::Key_R;
+}
+
+// A flat or single-valued series still gets a range a curve can be seen in.
+QCPRange padded(const QCPRange &range)
+{
+    const double span = range.upper - range.lower;
+    const double pad = span > 0 ? span * 0.05 : qMax(1.0, std::abs(range.lower) * 0.05);
+    return QCPRange(range.lower - pad, range.upper + pad);
+}
+
+} // namespace
+
+PlotControl::PlotControl(QCustomPlot *plot, ReplotThrottle *throttle, QObject *parent)
+    : QObject(parent)
+    , plot(plot)
+    , throttle(throttle)
+{
+    // A click on the plot takes the focus, and with it the keys, back from a field reached by Tab.
+    if (plot->focusPolicy() == Qt::NoFocus)
+        plot->setFocusPolicy(Qt::ClickFocus);
+
+    mark = new QCPItemText(plot);
+    if (plot->layer(QStringLiteral("overlay")))
+        mark->setLayer(QStringLiteral("overlay"));
+    mark->setClipToAxisRect(false);
+    mark->position->setType(QCPItemPosition::ptAxisRectRatio);
+    mark->position->setAxisRect(plot->axisRect());
+    mark->position->setCoords(1, 0);
+    mark->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
+    mark->setPadding(QMargins(6, 3, 6, 3));
+    mark->setText(tr("ПАУЗА (пробел — продолжить)"));
+    QFont font = mark->font();
+    font.setBold(true);
+    mark->setFont(font);
+    mark->setColor(QColor(160, 0, 0));
+    mark->setPen(QPen(QColor(160, 0, 0)));
+    mark->setBrush(QColor(255, 255, 255, 220));
+    mark->setSelectable(false);
+    mark->setVisible(false);
+
+    // Added to the plot with window context: the keys work wherever the focus is in the window.
+    pauseAct = new QAction(tr("Пауза"), plot);
+    pauseAct->setCheckable(true);
+    pauseAct->setShortcut(QKeySequence(Qt::Key_Space));
+    connect(pauseAct, &QAction::triggered, this, &PlotControl::setPaused);
+
+    fitAct = new QAction(tr("Вписать по данным"), plot);
+    fitAct->setShortcut(QKeySequence(Qt::Key_F));
+    connect(fitAct, &QAction::triggered, this, &PlotControl::fit);
+
+    resetAct = new QAction(tr("Исходный вид"), plot);
+    resetAct->setShortcut(QKeySequence(Qt::Key_R));
+    connect(resetAct, &QAction::triggered, this, &PlotControl::resetView);
+
+    saveAct = new QAction(tr("Сохранить изображение…"), plot);
+    connect(saveAct, &QAction::triggered, this, &PlotControl::savePictureAs);
+
+    for (QAction *action : {pauseAct, fitAct, resetAct, saveAct}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        plot->addAction(action);
+    }
+    connect(plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            fit();
+    });
+    qApp->installEventFilter(this);
+}
+
+PlotControl::~PlotControl()
+{
+    qApp->removeEventFilter(this);
+}
+
+void PlotControl::setHomeAxes(const QList<QCPAxis *> &axes)
+{
+    home.clear();
+    for (QCPAxis *axis : axes)
+        home.append(qMakePair(axis, axis->range()));
+}
+
+void PlotControl::addToMenu(QMenu *menu) const
+{
+    menu->addAction(pauseAct);
+    menu->addAction(fitAct);
+    menu->addAction(resetAct);
+    menu->addAction(saveAct);
+}
+
+void PlotControl::requestReplot()
+{
+    if (throttle)
+        throttle->request();
+    else if (plot)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotControl::setPaused(bool p)
+{
+    if (p == paused)
+        return;
+    paused = p;
+    {
+        const QSignalBlocker blocker(pauseAct);
+        pauseAct->setChecked(p);
+    }
+    mark->setVisible(p);
+    emit pausedChanged(p);
+    // One picture for the mark; while paused, data no longer asks for any.
+    requestReplot();
+}
+
+void PlotControl::togglePause()
+{
+    setPaused(!paused);
+}
+
+void PlotControl::fit()
+{
+    if (!plot)
+        return;
+    QList<QCPAxis *> order;
+    QList<QCPRange> ranges;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        QCPGraph *graph = plot->graph(i);
+        if (!graph->visible() || !graph->keyAxis() || !graph->valueAxis())
+            continue;
+        bool found = false;
+        const QCPRange range = graph->getValueRange(found, QCP::sdBoth, graph->keyAxis()->range());
+        if (!found)
+            continue;
+        const int at = order.indexOf(graph->valueAxis());
+        if (at < 0) {
+            order.append(graph->valueAxis());
+            ranges.append(range);
+        } else {
+            ranges[at].expand(range);
+        }
+    }
+    if (order.isEmpty())
+        return; // nothing in view: the ranges stay as they are
+    // Backwards, so that the grid ends up following the first graph's axis.
+    for (int n = order.size() - 1; n >= 0; --n) {
+        order[n]->setRange(padded(ranges[n]));
+        emit order[n]->rangeChanged(order[n]->range());
+    }
+    requestReplot();
+}
+
+void PlotControl::resetView()
+{
+    for (int n = home.size() - 1; n >= 0; --n) {
+        QCPAxis *axis = home[n].first;
+        axis->setRange(home[n].second);
+        // Announced even when unchanged, so that the axes following it take it over.
+        emit axis->rangeChanged(axis->range());
+    }
+    emit viewReset();
+    requestReplot();
+}
+
+PlotControl::PictureFormat PlotControl::formatOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return PictureFormat::Png;
+    if (suffix == QLatin1String("pdf"))
+        return PictureFormat::Pdf;
+    if (suffix == QLatin1String("svg"))
+        return PictureFormat::Svg;
+    return PictureFormat::Unknown;
+}
+
+void PlotControl::savePictureAs()
+{
+    if (!plot)
+        return;
+    const QString png = tr("Изображение PNG (*.png)");
+    const QString pdf = tr("Документ PDF (*.pdf)");
+    const QString svg = tr("Рисунок SVG (*.svg)");
+    if (lastFolder.isEmpty())
+        lastFolder = QDir::currentPath();
+    const QString suggested = QDir(lastFolder).filePath(
+            QStringLiteral("plot_%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))));
+    QString filter = png;
+    QString name = QFileDialog::getSaveFileName(plot->window(), tr("Сохранить изображение графика"), suggested,
+                                                png + QStringLiteral(";;") + pdf + QStringLiteral(";;") + svg, &filter);
+    if (name.isEmpty())
+        return;
+    if (formatOf(name) == PictureFormat::Unknown)
+        name += filter == pdf ? QStringLiteral(".pdf") : filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    lastFolder = QFileInfo(name).absolutePath();
+    savePicture(name);
+}
+
+bool PlotControl::savePicture(const QString &fileName)
+{
+    const PictureFormat format = formatOf(fileName);
+    auto fail = [&](const QString &why) {
+        emit logLine(tr("Ошибка: изображение не сохранено: %1: %2").arg(shown(fileName), why));
+        return false;
+    };
+    if (!plot)
+        return fail(tr("нет графика"));
+    if (format == PictureFormat::Unknown)
+        return fail(tr("неизвестный формат, нужно .png, .pdf или .svg"));
+
+    const QString part = fileName + partSuffix;
+    {
+        // The savers say only yes or no; opening the file first gives the reason a folder refuses.
+        QFile probe(part);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(probe.errorString());
+    }
+    const bool markShown = mark->visible();
+    mark->setVisible(false);
+    const bool written = writePicture(part, format);
+    mark->setVisible(markShown);
+    if (!written || QFileInfo(part).size() == 0) {
+        QFile::remove(part);
+        return fail(tr("запись не удалась"));
+    }
+    // The dialog has asked about replacing; the old file goes only now that the new one is whole.
+    if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
+        QFile::remove(part);
+        return fail(tr("старый файл не удаляется"));
+    }
+    QFile file(part);
+    if (!file.rename(fileName)) {
+        const QString why = file.errorString();
+        QFile::remove(part);
+        return fail(why);
+    }
+    emit logLine(tr("Изображение сохранено: %1").arg(shown(fileName)));
+    return true;
+}
+
+bool PlotControl::writePicture(const QString &fileName, PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Png:
+        return plot->savePng(fileName);
+    case PictureFormat::Pdf:
+        return plot->savePdf(fileName);
+    case PictureFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(plot->size());
+        svg.setViewBox(plot->rect());
+        svg.setTitle(plot->window()->windowTitle());
+        QCPPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        plot->toPainter(&painter, plot->width(), plot->height());
+        return painter.end();
+    }
+    case PictureFormat::Unknown:
+        break;
+    }
+    return false;
+}
+
+bool PlotControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            keyboardFocus = qobject_cast<QWidget *>(watched);
+        else if (watched != keyboardFocus)
+            keyboardFocus = nullptr;
+    } else if (event->type() == QEvent::ShortcutOverride && watched == keyboardFocus && plot
+               && watched != plot.data() && keyboardFocus->window() == plot->window()
+               && isPlotKey(static_cast<QKeyEvent *>(event))) {
+        // Reached by Tab, a check box or a button takes its Space as usual; a click gives the
+        // keys back to the plot.
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
