@@ -127,7 +127,13 @@ run() {
     local rss1_p rss1_t
     rss1_p=$(rss_mib "$prog"); rss1_t=$(rss_mib "$term")
 
-    local sent=$((messages * frames_per_message))
+    # The simulator drops a message rather than queue it when the line backs up (a loaded machine);
+    # only what it really wrote counts as sent.
+    local written dropped
+    written=$(sed -n 's/.*sent \([0-9]*\) messages.*/\1/p' "$dir/sim.log" | tail -n 1)
+    dropped=$(sed -n 's/.*dropped \([0-9]*\) while.*/\1/p' "$dir/sim.log" | tail -n 1)
+    local sent=$((${written:-$messages} * frames_per_message))
+    [ "${dropped:-0}" = 0 ] || echo "  (the simulator dropped ${dropped} messages the line could not take)"
     local frames pictures p50 p99 maxl pps
     frames=$(report_value "$dir/report" frames)
     pictures=$(report_value "$dir/report" pictures)

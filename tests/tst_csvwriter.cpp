@@ -58,7 +58,7 @@ void tst_CsvWriter::isoTimeNamesTheInstant()
 
     // Rows of one file share the text of their second; every row still names its own instant.
     CsvWriter csv(QStringLiteral("unused.csv"));
-    for (qint64 t : {ms, ms + 1, ms + 876, ms + 877, ms + 3600000 * 24 * 180, qint64(-1), qint64(-1000), qint64(0)})
+    for (qint64 t : {ms, ms + 1, ms + 876, ms + 877, ms + qint64(3600000) * 24 * 180, qint64(-1), qint64(-1000), qint64(0)})
         QCOMPARE(csv.timeText(t), CsvWriter::isoTime(t));
 }
 

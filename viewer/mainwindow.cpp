@@ -105,6 +105,9 @@ MainWindow::MainWindow(QWidget *parent)
             report->setFrames(counters.frames);
             report->handled();
         });
+        // The last record of a burst is confirmed by the pause after it, with no chunk to follow.
+        connect(heightDecoder, &HeightDecoder::heightDecoded, report,
+                [this, report] { report->setFrames(counters.frames); });
     }
 }
 
