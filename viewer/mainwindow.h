@@ -12,6 +12,7 @@
 #include "sweepcsv.h"
 
 class AutoReconnect;
+class CaptureControls;
 class HeightDecoder;
 class LogBatch;
 class PacedUpdate;
@@ -58,6 +59,9 @@ public:
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
+    CaptureControls *Capture() const { return capture; }
+    // Plays a capture file into the window; speed 0 is all at once.
+    void replay(const QString &fileName, double speed);
     const HeightDecoder *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
@@ -81,10 +85,14 @@ private slots:
     void on_resyncReport(int recent, qint64 total);
     void showPlotMenu(const QPoint &pos);
     void on_plotPaused(bool paused);
+    void prepareReplay();
+    void replayChunk(QByteArray data, qint64 gapMicros);
+    void endReplay();
 
 private:
     void showDisconnected();
     void requestConnect(const QString &port);
+    void handleRx(const QByteArray &data);
     void addPlotPoint(int graph, float value);
     void setupPlot();
     void setupGridAxis(QCPAxis *axis);
@@ -120,6 +128,8 @@ private:
     WindowActions *actions = nullptr;
     AutoReconnect *autoReconnect = nullptr;
     WindowSettings *settings = nullptr;
+    CaptureControls *capture = nullptr;
+    bool replaying = false;
     float shownHeight = 0;
 };
 

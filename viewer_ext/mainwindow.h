@@ -12,6 +12,7 @@
 #include "graphfile.h"
 
 class AutoReconnect;
+class CaptureControls;
 class LogBatch;
 class PacedUpdate;
 class PlotControl;
@@ -59,12 +60,16 @@ public:
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
+    CaptureControls *Capture() const { return capture; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
     // Ticks the received-byte log and the objects graph as the operator would.
     void showAtStart(bool receivedBytes, bool objects);
+
+    // Plays a capture file into the window; speed 0 is all at once.
+    void replay(const QString &fileName, double speed);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -85,6 +90,8 @@ private slots:
     void on_connectedChanged(bool state);
     void on_linkLost(QString port, QString reason);
     void on_openFailed(QString port, int kind, QString detail);
+    void prepareReplay();
+    void endReplay();
 
 private:
     QString resultText(float r, float v, float snr) const;
@@ -107,6 +114,9 @@ private:
     WindowActions *actions = nullptr;
     AutoReconnect *autoReconnect = nullptr;
     WindowSettings *settings = nullptr;
+    CaptureControls *capture = nullptr;
+    // The plot runs on the replay's clock from a replay until the next connect.
+    bool replayClock = false;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;

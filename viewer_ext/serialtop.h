@@ -47,6 +47,12 @@ signals:
     void openFailed(QString port, int kind, QString detail);
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
+    // Every received chunk with its arrival stamp (CaptureRecorder::stamp()), while recording.
+    void rxChunk(QByteArray data, qint64 arrivalStamp);
+    // A replay starts: the decoder was reset and the counters before it reported.
+    void replayStarted();
+    // The replayed chunk went through the decoder like a received one.
+    void replayChunkDone();
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -57,6 +63,9 @@ public slots:
     // The same open without the log lines, for the automatic retries after a lost link; a failed
     // retry is reported by nothing, a good one by connectedChanged(true).
     void ReconnectToPort(QString name_port);
+    void SetRecording(bool on);
+    void StartReplay();
+    void ReplayRx(QByteArray data);
 
 private slots:
     void _logRx(QByteArray data);
@@ -78,6 +87,7 @@ private:
     bool logRxByteEn = false;
     bool logTxByteEn = false;
     bool connected = false;
+    bool recording = false;
     QString portName;
     int openFailureKind = -1;
     QString openFailureDetail;
