@@ -12,6 +12,8 @@ private slots:
     void parse_data();
     void parse();
     void anotherOptionFitsIn();
+    void replayOptions_data();
+    void replayOptions();
     void programs_data();
     void programs();
 };
@@ -60,16 +62,51 @@ void tst_CommandLine::parse()
 void tst_CommandLine::anotherOptionFitsIn()
 {
     CommandLine line(QStringLiteral("test"));
-    line.addOption({QStringLiteral("replay"), QStringLiteral("Replay a file."), QStringLiteral("file")});
-    QVERIFY(line.parse({"prog", "--replay", "/tmp/a.cap", "--port", "p"}));
-    QVERIFY(line.isSet(QStringLiteral("replay")));
-    QCOMPARE(line.value(QStringLiteral("replay")), QStringLiteral("/tmp/a.cap"));
+    line.addOption({QStringLiteral("export"), QStringLiteral("Export to a file."), QStringLiteral("file")});
+    QVERIFY(line.parse({"prog", "--export", "/tmp/a.csv", "--port", "p"}));
+    QVERIFY(line.isSet(QStringLiteral("export")));
+    QCOMPARE(line.value(QStringLiteral("export")), QStringLiteral("/tmp/a.csv"));
     QCOMPARE(line.port(), QStringLiteral("p"));
 
     CommandLine help(QStringLiteral("test"));
-    help.addOption({QStringLiteral("replay"), QStringLiteral("Replay a file."), QStringLiteral("file")});
+    help.addOption({QStringLiteral("export"), QStringLiteral("Export to a file."), QStringLiteral("file")});
     QVERIFY(!help.parse({"prog", "--help"}));
-    QVERIFY(help.output().contains(QStringLiteral("--replay <file>")));
+    QVERIFY(help.output().contains(QStringLiteral("--export <file>")));
+}
+
+void tst_CommandLine::replayOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode"); // -1: goes on
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("speed");
+    QTest::addRow("none") << QStringList{} << -1 << "" << 1.0;
+    QTest::addRow("file at recorded speed") << QStringList{"--replay", "/tmp/a.vcap"} << -1 << "/tmp/a.vcap" << 1.0;
+    QTest::addRow("all at once") << QStringList{"--replay=b.vcap", "--replay-speed", "0"} << -1 << "b.vcap" << 0.0;
+    QTest::addRow("a multiple") << QStringList{"--replay", "c", "--replay-speed=2.5"} << -1 << "c" << 2.5;
+    QTest::addRow("negative speed") << QStringList{"--replay", "c", "--replay-speed", "-1"} << 2 << "" << 0.0;
+    QTest::addRow("speed not a number") << QStringList{"--replay-speed", "fast"} << 2 << "" << 0.0;
+    QTest::addRow("speed nan") << QStringList{"--replay-speed", "nan"} << 2 << "" << 0.0;
+    QTest::addRow("file missing") << QStringList{"--replay"} << 2 << "" << 0.0;
+}
+
+void tst_CommandLine::replayOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, file);
+    QFETCH(double, speed);
+    CommandLine line(QStringLiteral("test"));
+    const bool goesOn = line.parse(QStringList{"prog"} + arguments);
+    QCOMPARE(goesOn, exitCode < 0);
+    if (!goesOn) {
+        QCOMPARE(line.exitCode(), exitCode);
+        QVERIFY2(line.output().contains(QStringLiteral("replay")) || line.output().contains(QStringLiteral("скорость")),
+                 qPrintable(line.output()));
+        return;
+    }
+    QCOMPARE(line.replayFile(), file);
+    QCOMPARE(line.replaySpeed(), speed);
 }
 
 void tst_CommandLine::programs_data()
@@ -95,6 +132,7 @@ void tst_CommandLine::programs()
             {{"-platform", "offscreen", "--version"}, 0, "1.0", ""},
             {{"--help", "-platform", "offscreen"}, 0, "--connect", ""},
             {{"-platform", "offscreen", "--no-such-option"}, 2, "", "no-such-option"},
+            {{"-platform", "offscreen", "--replay", "x.vcap", "--replay-speed", "-2"}, 2, "", "-2"},
     };
     for (const Case &c : cases) {
         QProcess process;

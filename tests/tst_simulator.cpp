@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "capturewriter.h"
 #include "deviceframes.h"
 #include "simoptions.h"
 
@@ -17,6 +18,8 @@ private slots:
     void velocityCodes_data();
     void velocityCodes();
     void replayIsByteExactAndPaced();
+    void captureIsReplayedAtItsTiming();
+    void damagedCaptureIsReplayedUpToTheDamage();
     void standardOutputKeepsThePace();
     void unopenablePortIsAClearError();
 };
@@ -114,6 +117,75 @@ void tst_Simulator::replayIsByteExactAndPaced()
     QCOMPARE(replay.exitCode(), 0);
     QCOMPARE(replay.readAllStandardOutput(), bytes);
     QVERIFY2(ms >= 300 && ms < 2000, qPrintable(QString::number(ms))); // 1680 bytes at 5000 B/s
+}
+
+void tst_Simulator::captureIsReplayedAtItsTiming()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("session.vcap"));
+    // Three results, the last after a pause of half a second.
+    const QList<QPair<qint64, QByteArray>> chunks{{1000, DeviceFrames::result(1, 30, 500, 1.5)},
+                                                  {101000, DeviceFrames::result(2, 31, 600, -1.5)},
+                                                  {601000, DeviceFrames::result(3, 32, 700, 0)}};
+    CaptureWriter writer;
+    QVERIFY(writer.open(capture, 1700000000000));
+    for (const auto &c : chunks)
+        QVERIFY(writer.write(c.first, c.second));
+    QVERIFY(writer.close());
+
+    QProcess replay;
+    QByteArray received;
+    QElapsedTimer clock;
+    QList<qint64> arrivals;
+    connect(&replay, &QProcess::readyReadStandardOutput, this, [&] {
+        const QByteArray bytes = replay.readAllStandardOutput();
+        for (int i = 0; i < bytes.size(); ++i)
+            arrivals << clock.elapsed();
+        received += bytes;
+    });
+    clock.start();
+    replay.start(QStringLiteral(VANDOR_SIM_PATH), {"--stdout", "--replay", capture});
+    QVERIFY(replay.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(replay.state() == QProcess::NotRunning, 10000);
+    received += replay.readAllStandardOutput();
+    QCOMPARE(replay.exitCode(), 0);
+    QCOMPARE(received, chunks[0].second + chunks[1].second + chunks[2].second);
+    QVERIFY(arrivals.size() == received.size());
+    // The pause is kept: the last frame comes half a second after the second.
+    const qint64 pause = arrivals.at(28) - arrivals.at(27);
+    QVERIFY2(pause >= 400 && pause < 1500, qPrintable(QString::number(pause)));
+    QVERIFY(QString::fromLocal8Bit(replay.readAllStandardError()).contains(QStringLiteral("replayed 42 bytes")));
+
+    // The pace is the recording's; a byte rate belongs to raw files.
+    QProcess refused;
+    refused.start(QStringLiteral(VANDOR_SIM_PATH), {"--stdout", "--replay", capture, "--byte-rate", "100"});
+    QVERIFY(refused.waitForFinished(10000));
+    QCOMPARE(refused.exitCode(), 3);
+    QVERIFY(QString::fromLocal8Bit(refused.readAllStandardError()).contains(QStringLiteral("--byte-rate is for raw files")));
+}
+
+void tst_Simulator::damagedCaptureIsReplayedUpToTheDamage()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("cut.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(capture, 0));
+    QVERIFY(writer.write(0, DeviceFrames::heightRecord(1.0)));
+    QVERIFY(writer.write(10, DeviceFrames::heightRecord(2.0)));
+    QVERIFY(writer.close());
+    QFile f(capture);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.resize(f.size() - 2));
+    f.close();
+
+    QProcess replay;
+    replay.start(QStringLiteral(VANDOR_SIM_PATH), {"--device", "viewer", "--stdout", "--replay", capture});
+    QVERIFY(replay.waitForFinished(10000));
+    QCOMPARE(replay.exitCode(), 0);
+    QCOMPARE(replay.readAllStandardOutput(), DeviceFrames::heightRecord(1.0));
+    const QString errors = QString::fromLocal8Bit(replay.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("cut off")) && errors.contains(QStringLiteral("replayed 6 bytes")),
+             qPrintable(errors));
 }
 
 void tst_Simulator::standardOutputKeepsThePace()

@@ -6,6 +6,8 @@ namespace {
 
 const QString portOption = QStringLiteral("port");
 const QString connectOption = QStringLiteral("connect");
+const QString replayOption = QStringLiteral("replay");
+const QString replaySpeedOption = QStringLiteral("replay-speed");
 
 } // namespace
 
@@ -15,6 +17,11 @@ CommandLine::CommandLine(const QString &description)
     parser.addOption({portOption, QCoreApplication::translate("CommandLine", "Порт, выбранный при запуске."),
                       QCoreApplication::translate("CommandLine", "имя")});
     parser.addOption({connectOption, QCoreApplication::translate("CommandLine", "Подключиться сразу после запуска (к порту из --port или к выбранному в списке).")});
+    parser.addOption({replayOption, QCoreApplication::translate("CommandLine", "Воспроизвести запись принятых байтов при запуске."),
+                      QCoreApplication::translate("CommandLine", "файл")});
+    parser.addOption({replaySpeedOption,
+                      QCoreApplication::translate("CommandLine", "Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - сразу целиком (по умолчанию 1)."),
+                      QCoreApplication::translate("CommandLine", "x")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -41,6 +48,17 @@ bool CommandLine::parse(const QStringList &arguments)
         code = 0;
         return false;
     }
+    if (parser.isSet(replaySpeedOption)) {
+        bool ok = false;
+        const QString text = parser.value(replaySpeedOption);
+        speed = text.toDouble(&ok);
+        if (!ok || !(speed >= 0) || speed > 1e6) {
+            outputText = QCoreApplication::translate("CommandLine", "Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)")
+                                 .arg(text) + QLatin1Char('\n');
+            code = 2;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -60,6 +78,11 @@ QString CommandLine::port() const
 bool CommandLine::connectAtStart() const
 {
     return parser.isSet(connectOption);
+}
+
+QString CommandLine::replayFile() const
+{
+    return parser.value(replayOption);
 }
 
 QString CommandLine::version()

@@ -26,6 +26,9 @@ public:
 
     QString port() const;
     bool connectAtStart() const;
+    // A capture file to play at start, and its speed (1 = as recorded, 0 = all at once).
+    QString replayFile() const;
+    double replaySpeed() const { return speed; }
     bool isSet(const QString &name) const { return parser.isSet(name); }
     QString value(const QString &name) const { return parser.value(name); }
 
@@ -35,6 +38,7 @@ private:
     QCommandLineParser parser;
     QString outputText;
     int code = 0;
+    double speed = 1;
 };
 
 #endif // COMMANDLINE_H

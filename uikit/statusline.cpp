@@ -95,7 +95,7 @@ void StatusLine::setCounters(const LinkCounters &counters)
 void StatusLine::setConnected(bool connected, const QString &name)
 {
     if (connected) {
-        if (link == Link::Disconnected) {
+        if (link == Link::Disconnected || link == Link::Replay) {
             base = latest;
             framesSeen = false;
             rate = 0;
@@ -114,6 +114,23 @@ void StatusLine::setConnected(bool connected, const QString &name)
 void StatusLine::setDisconnected()
 {
     link = Link::Disconnected;
+    refresh();
+}
+
+void StatusLine::setReplaying(const QString &name)
+{
+    base = latest;
+    framesSeen = false;
+    rate = 0;
+    link = Link::Replay;
+    port = name;
+    refresh();
+}
+
+void StatusLine::setReplayEnded()
+{
+    if (link == Link::Replay)
+        link = Link::Disconnected;
     refresh();
 }
 
@@ -138,6 +155,11 @@ void StatusLine::refresh()
                                     .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
         stateLabel->setToolTip(port);
         break;
+    case Link::Replay:
+        stateLabel->setText(tr("Воспроизведение: %1")
+                                    .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
+        stateLabel->setToolTip(port);
+        break;
     case Link::Lost:
         stateLabel->setText(tr("Связь потеряна: %1").arg(lostReason));
         stateLabel->setToolTip(port);
@@ -153,7 +175,7 @@ void StatusLine::refresh()
         rateFrames = latest.frames;
         rateClock.restart();
     }
-    const double shownRate = link == Link::Connected ? rate : 0.0;
+    const double shownRate = link == Link::Connected || link == Link::Replay ? rate : 0.0;
     rateLabel->setText((records ? tr("%1 зап/с") : tr("%1 кадр/с")).arg(QString::number(shownRate, 'f', 0)));
 
     if (crcLabel)

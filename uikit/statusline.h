@@ -45,10 +45,13 @@ public slots:
     void setLost(const QString &reason);
     // The operator asked to disconnect.
     void setDisconnected();
+    // A recording is played into the window: new counts, as after a connect.
+    void setReplaying(const QString &name);
+    void setReplayEnded();
     void refresh();
 
 private:
-    enum class Link { Disconnected, Connected, Lost };
+    enum class Link { Disconnected, Connected, Lost, Replay };
 
     QLabel *addLabel();
     LinkCounters sinceConnect() const;

@@ -18,5 +18,7 @@ int main(int argc, char *argv[])
     window.show();
     window.showAtStart(commandLine.isSet(showBytes.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
+    if (!commandLine.replayFile().isEmpty())
+        window.replay(commandLine.replayFile(), commandLine.replaySpeed());
     return app.exec();
 }

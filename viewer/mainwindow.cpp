@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QMenu>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QThread>
@@ -13,6 +14,9 @@
 #include <qcustomplot.h>
 
 #include "axisselection.h"
+#include "capturecontrols.h"
+#include "captureplayer.h"
+#include "capturerecorder.h"
 #include "fixedsubtickticker.h"
 #include "heightdecoder.h"
 #include "linkmessages.h"
@@ -82,6 +86,13 @@ MainWindow::MainWindow(QWidget *parent)
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->setSingleShot(true);
     connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
+
+    capture = new CaptureControls(this, statusLine);
+    connect(capture, &CaptureControls::logLine, this, &MainWindow::on_appendLog);
+    CapturePlayer *player = capture->Player();
+    connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
+    connect(player, &CapturePlayer::chunk, this, &MainWindow::replayChunk);
+    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
 
     if (RunReport *report = RunReport::create(throttle, this)) {
         report->watchArrivals(serialTop);
@@ -155,6 +166,9 @@ void MainWindow::on_modemLinesMissing(QString port)
 
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
+    // The link and a replay do not feed the decoder together.
+    if (checked)
+        capture->Player()->stop();
     if (!checked) {
         statusLine->setDisconnected();
         serialTop->disconnectFromDevice();
@@ -215,7 +229,46 @@ void MainWindow::on_logRx(QByteArray data)
 {
     if (data.isEmpty())
         return;
+    capture->Recorder()->record(data, CaptureRecorder::stamp());
+    handleRx(data);
+}
 
+void MainWindow::replay(const QString &fileName, double speed)
+{
+    capture->setReplaySpeed(speed);
+    capture->Player()->start(fileName, speed);
+}
+
+void MainWindow::prepareReplay()
+{
+    if (ui->pushButton_connect_to_rs485->isChecked())
+        ui->pushButton_connect_to_rs485->click();
+    // The recording is shown from its start: a new sweep, a decoder without a partial record.
+    ResetDecoding();
+    replaying = true;
+    statusLine->setCounters(counters);
+    statusLine->setReplaying(QFileInfo(capture->Player()->fileName()).fileName());
+}
+
+void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
+{
+    // A pause in the recording closes a record as the pause on the line did, however fast
+    // the replay runs.
+    if (gapMicros >= qint64(HeightDecoder::settleMs) * 1000)
+        heightDecoder->flush();
+    handleRx(data);
+}
+
+void MainWindow::endReplay()
+{
+    heightDecoder->flush();
+    replaying = false;
+    statusLine->setCounters(counters);
+    statusLine->setReplayEnded();
+}
+
+void MainWindow::handleRx(const QByteArray &data)
+{
     ui->radioButton_rx_byte_status->setChecked(true);
     timerRxByteStatus->setInterval(200);
     timerRxByteStatus->start();
@@ -289,7 +342,8 @@ void MainWindow::addPlotPoint(int graph, float value)
     }
     keys.append(key);
     values.append(double(value));
-    times.append(QDateTime::currentMSecsSinceEpoch());
+    // A replayed record carries the time it was received at.
+    times.append(replaying ? capture->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
     // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.
     if (paused)
         return;

@@ -11,6 +11,7 @@
 #include "linkcounters.h"
 #include "sweepcsv.h"
 
+class CaptureControls;
 class HeightDecoder;
 class LogBatch;
 class PacedUpdate;
@@ -50,6 +51,9 @@ public:
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
     StatusLine *Status() const { return statusLine; }
+    CaptureControls *Capture() const { return capture; }
+    // Plays a capture file into the window; speed 0 is all at once.
+    void replay(const QString &fileName, double speed);
     const HeightDecoder *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
@@ -73,9 +77,13 @@ private slots:
     void on_resyncReport(int recent, qint64 total);
     void showPlotMenu(const QPoint &pos);
     void on_plotPaused(bool paused);
+    void prepareReplay();
+    void replayChunk(QByteArray data, qint64 gapMicros);
+    void endReplay();
 
 private:
     void showDisconnected();
+    void handleRx(const QByteArray &data);
     void addPlotPoint(int graph, float value);
     void setupPlot();
     void setupGridAxis(QCPAxis *axis);
@@ -108,6 +116,8 @@ private:
 
     PacedUpdate *heightShown = nullptr;
     LogBatch *logBatch = nullptr;
+    CaptureControls *capture = nullptr;
+    bool replaying = false;
     float shownHeight = 0;
 };
 

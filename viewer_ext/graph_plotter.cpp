@@ -39,6 +39,9 @@ graph_plotter::~graph_plotter() = default;
 
 void graph_plotter::setClock(Clock c)
 {
+    // An empty clock brings back the wall clock.
+    if (!c)
+        c = [] { return QDateTime::currentMSecsSinceEpoch(); };
     clock = std::move(c);
 }
 

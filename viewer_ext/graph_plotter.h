@@ -29,7 +29,8 @@ public:
     static constexpr int graphCount = 20;
     static constexpr double windowSeconds = 20.0;
 
-    // Milliseconds since the epoch; replaceable so that time-dependent behaviour can be tested.
+    // Milliseconds since the epoch; replaceable so that time-dependent behaviour can be tested and
+    // a replay can stamp points with the recorded times.
     using Clock = std::function<qint64()>;
 
     explicit graph_plotter(QObject *parent = nullptr);

@@ -21,5 +21,7 @@ int main(int argc, char *argv[])
     window.show();
     window.showAtStart(commandLine.isSet(showBytes.names().first()), commandLine.isSet(showObjects.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
+    if (!commandLine.replayFile().isEmpty())
+        window.replay(commandLine.replayFile(), commandLine.replaySpeed());
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QComboBox>
 #include <QMenu>
@@ -11,6 +12,9 @@
 #include <QTextCursor>
 #include <QThread>
 
+#include "capturecontrols.h"
+#include "captureplayer.h"
+#include "capturerecorder.h"
 #include "graph_plotter.h"
 #include "linkmessages.h"
 #include "logbatch.h"
@@ -101,6 +105,22 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::linkLost, statusLine,
             [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
+    capture = new CaptureControls(this, statusLine);
+    connect(capture, &CaptureControls::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
+    CaptureRecorder *recorder = capture->Recorder();
+    connect(recorder, &CaptureRecorder::recordingChanged, serialTop, &SerialTop::SetRecording);
+    connect(serialTop, &SerialTop::rxChunk, recorder, &CaptureRecorder::record);
+    CapturePlayer *player = capture->Player();
+    // The decoder is in the worker thread: one chunk at a time, so that the plot's clock is the
+    // recorded time of the chunk being decoded.
+    player->setNeedsAcknowledge(true);
+    connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
+    connect(player, &CapturePlayer::chunk, serialTop, &SerialTop::ReplayRx);
+    connect(serialTop, &SerialTop::replayChunkDone, player, &CapturePlayer::acknowledge);
+    connect(serialTop, &SerialTop::replayStarted, this,
+            [this] { statusLine->setReplaying(QFileInfo(capture->Player()->fileName()).fileName()); });
+    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
+
     thread->start(QThread::InheritPriority);
 
     if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
@@ -157,6 +177,12 @@ void MainWindow::on_pushButton_com_scan_clicked()
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
     if (checked) {
+        // The link and a replay do not feed the decoder together.
+        capture->Player()->stop();
+        if (replayClock) {
+            plotter->setClock({});
+            replayClock = false;
+        }
         linkPort = ui->comboBox_com_list->currentText();
         serialTop->ConnectToPort(linkPort);
         plotStarted = false;
@@ -183,6 +209,31 @@ void MainWindow::on_openFailed(QString port, int kind, QString detail)
 {
     // Continues "Подключение...Ошибка подключения к порту" on the same line.
     AppendLog(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail), false, logWhite);
+}
+
+void MainWindow::prepareReplay()
+{
+    if (ui->toolButton_connect->isChecked())
+        ui->toolButton_connect->setChecked(false);
+    // Points are stamped with the recorded times, and the plot starts again with the first result.
+    CapturePlayer *player = capture->Player();
+    plotter->setClock([player] { return player->clock(); });
+    replayClock = true;
+    plotStarted = false;
+    serialTop->StartReplay();
+}
+
+void MainWindow::endReplay()
+{
+    statusLine->setReplayEnded();
+    // Shows the last results at once, as the picture after a live frame would.
+    plotter->GraphsReplot();
+}
+
+void MainWindow::replay(const QString &fileName, double speed)
+{
+    capture->setReplaySpeed(speed);
+    capture->Player()->start(fileName, speed);
 }
 
 void MainWindow::startLink(const QString &port, bool connectNow)

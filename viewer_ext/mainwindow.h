@@ -11,6 +11,7 @@
 #include "graphcsv.h"
 #include "graphfile.h"
 
+class CaptureControls;
 class LogBatch;
 class PacedUpdate;
 class PlotControl;
@@ -51,12 +52,16 @@ public:
 
     graph_plotter *GraphPlotter() const { return plotter; }
     StatusLine *Status() const { return statusLine; }
+    CaptureControls *Capture() const { return capture; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
     void startLink(const QString &port, bool connectNow);
     // Ticks the received-byte log and the objects graph as the operator would.
     void showAtStart(bool receivedBytes, bool objects);
+
+    // Plays a capture file into the window; speed 0 is all at once.
+    void replay(const QString &fileName, double speed);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -77,6 +82,8 @@ private slots:
     void on_connectedChanged(bool state);
     void on_linkLost(QString port, QString reason);
     void on_openFailed(QString port, int kind, QString detail);
+    void prepareReplay();
+    void endReplay();
 
 private:
     QString resultText(float r, float v, float snr) const;
@@ -96,6 +103,9 @@ private:
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
+    CaptureControls *capture = nullptr;
+    // The plot runs on the replay's clock from a replay until the next connect.
+    bool replayClock = false;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "capturerecorder.h"
 #include "logline.h"
 #include "serialworker.h"
 
@@ -173,8 +174,30 @@ void SerialTop::reportCounters()
     emit countersChanged(counters);
 }
 
+void SerialTop::SetRecording(bool on)
+{
+    recording = on;
+}
+
+void SerialTop::StartReplay()
+{
+    resetDecoder();
+    // The window starts new counts from these, before any replayed byte is counted.
+    reported = counters;
+    emit countersChanged(counters);
+    emit replayStarted();
+}
+
+void SerialTop::ReplayRx(QByteArray data)
+{
+    _logRx(data);
+    emit replayChunkDone();
+}
+
 void SerialTop::_logRx(QByteArray data)
 {
+    if (recording && connected)
+        emit rxChunk(data, CaptureRecorder::stamp());
     counters.bytes += data.size();
     if (logRxByteEn)
         emit appendLog(LogLine::rxBytes(data), true, logColor);

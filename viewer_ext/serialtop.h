@@ -47,6 +47,12 @@ signals:
     void openFailed(QString port, int kind, QString detail);
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
+    // Every received chunk with its arrival stamp (CaptureRecorder::stamp()), while recording.
+    void rxChunk(QByteArray data, qint64 arrivalStamp);
+    // A replay starts: the decoder was reset and the counters before it reported.
+    void replayStarted();
+    // The replayed chunk went through the decoder like a received one.
+    void replayChunkDone();
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -54,6 +60,9 @@ public slots:
     void SetLogRxByteEn(int state);
     void SetLogTxByteEn(int state);
     void Init();
+    void SetRecording(bool on);
+    void StartReplay();
+    void ReplayRx(QByteArray data);
 
 private slots:
     void _logRx(QByteArray data);
@@ -73,6 +82,7 @@ private:
     bool logRxByteEn = false;
     bool logTxByteEn = false;
     bool connected = false;
+    bool recording = false;
     QString portName;
     int openFailureKind = -1;
     QString openFailureDetail;

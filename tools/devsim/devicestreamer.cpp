@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -26,7 +27,10 @@ DeviceStreamer::DeviceStreamer(const SimOptions &o, QObject *parent)
 
 bool DeviceStreamer::open(QString *error)
 {
-    if (!options.replay.isEmpty()) {
+    if (!options.replay.isEmpty() && CaptureReader::isCapture(options.replay)) {
+        if (!loadCapture(error))
+            return false;
+    } else if (!options.replay.isEmpty()) {
         QFile replayFile(options.replay);
         if (!replayFile.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read %1: %2").arg(options.replay, replayFile.errorString());
@@ -58,6 +62,61 @@ bool DeviceStreamer::open(QString *error)
         return false;
     }
     return true;
+}
+
+bool DeviceStreamer::loadCapture(QString *error)
+{
+    if (options.byteRateSet) {
+        *error = QStringLiteral("%1 is a capture file, replayed at its recorded timing: --byte-rate is for raw files")
+                         .arg(options.replay);
+        return false;
+    }
+    CaptureReader reader;
+    if (!reader.open(options.replay)) {
+        *error = QStringLiteral("cannot replay %1: %2").arg(options.replay, reader.errorString());
+        return false;
+    }
+    CaptureReader::Record record;
+    while (reader.next(&record))
+        captureRecords.append(record);
+    if (reader.status() != CaptureReader::Ok) {
+        // What was recorded before the damage is still worth sending.
+        captureWarning = QStringLiteral("; the capture is damaged after %1 chunks: %2")
+                                 .arg(captureRecords.size())
+                                 .arg(reader.errorString());
+        std::fprintf(stderr, "vandor-sim: %s: %s; replaying the %d chunks before it\n", qPrintable(options.replay),
+                     qPrintable(reader.errorString()), captureRecords.size());
+    }
+    capture = true;
+    return true;
+}
+
+void DeviceStreamer::tickCapture(double elapsed)
+{
+    const qint64 nowMicros = qint64(elapsed * 1e6);
+    while (!captureRecords.isEmpty()) {
+        if (captureNext >= captureRecords.size()) {
+            if (!options.loop)
+                break;
+            // The next round starts a tick after the last chunk of this one.
+            captureLoopMicros += captureRecords.last().micros - captureRecords.first().micros + tickMs * 1000;
+            captureNext = 0;
+        }
+        const CaptureReader::Record &r = captureRecords.at(captureNext);
+        if (captureLoopMicros + r.micros - captureRecords.first().micros > nowMicros)
+            break;
+        QByteArray bytes = r.bytes;
+        if (options.count >= 0)
+            bytes.truncate(int(qMin<qint64>(bytes.size(), options.count - bytesSent)));
+        // One write per recorded chunk, so the receiver sees the recorded pieces as far as the line keeps them.
+        send(bytes);
+        ++captureNext;
+        if (stopping || (options.count >= 0 && bytesSent >= options.count))
+            break;
+    }
+    const bool atEnd = captureRecords.isEmpty() || (!options.loop && captureNext >= captureRecords.size());
+    if (atEnd || (options.count >= 0 && bytesSent >= options.count))
+        finish(0);
 }
 
 void DeviceStreamer::start()
@@ -106,6 +165,10 @@ void DeviceStreamer::tick()
         return;
     }
 
+    if (capture) {
+        tickCapture(elapsed);
+        return;
+    }
     if (!options.replay.isEmpty()) {
         qint64 due = qint64(elapsed * options.byteRate) - bytesSent;
         if (options.count >= 0)
@@ -168,7 +231,7 @@ QString DeviceStreamer::summary() const
 {
     const FaultInjector::Counts &c = faults.counts();
     if (!options.replay.isEmpty())
-        return QStringLiteral("replayed %1 bytes").arg(bytesSent);
+        return QStringLiteral("replayed %1 bytes").arg(bytesSent) + captureWarning;
     return QStringLiteral("sent %1 messages (%2 bytes), dropped %3 while nobody read; "
                           "bad checksum %4, bad end %5, stray gaps %6, lost bytes %7")
             .arg(messagesSent)

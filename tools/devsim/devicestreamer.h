@@ -8,9 +8,11 @@
 #include <QRandomGenerator>
 #include <QSerialPort>
 #include <QTimer>
+#include <QVector>
 
 #include <memory>
 
+#include "capturereader.h"
 #include "devicemodel.h"
 #include "faultinjector.h"
 #include "simoptions.h"
@@ -32,6 +34,8 @@ signals:
     void finished(int exitCode);
 
 private:
+    bool loadCapture(QString *error);
+    void tickCapture(double elapsed);
     void tick();
     void send(const QByteArray &bytes);
     void finish(int exitCode);
@@ -45,6 +49,12 @@ private:
     QFile out;
     QByteArray replayBytes;
     qint64 replayPos = 0;
+    // A capture file: its chunks and their times, sent at the recorded pace.
+    bool capture = false;
+    QVector<CaptureReader::Record> captureRecords;
+    int captureNext = 0;
+    qint64 captureLoopMicros = 0;
+    QString captureWarning;
     QTimer timer;
     QElapsedTimer clock;
     qint64 messagesSent = 0;

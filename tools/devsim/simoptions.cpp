@@ -52,8 +52,11 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     parser.addOption({"stray", "Share (0..1) of gaps between frames that get 1 to 3 stray bytes.", "share"});
     parser.addOption({"lose-byte", "Share (0..1) of frames or records that lose one byte on the way.", "share"});
     parser.addOption({"random-chunks", "Write in chunks of random size (1 to 32 bytes) instead of whole ticks."});
-    parser.addOption({"replay", "Write the bytes of a captured file instead of generated data.", "file"});
-    parser.addOption({"byte-rate", "Replay speed in bytes per second. Default: the line's rate for --device.", "n"});
+    parser.addOption({"replay",
+                      "Write the bytes of a captured file instead of generated data: a capture file recorded by "
+                      "viewer_ext or viewer (at its recorded timing) or a raw byte file.",
+                      "file"});
+    parser.addOption({"byte-rate", "Replay speed of a raw file in bytes per second. Default: the line's rate for --device.", "n"});
     parser.addOption({"loop", "Start the replay again at the end of the file."});
     parser.addOption({{"n", "count"}, "Stop after this many messages (or replayed bytes).", "n"});
     parser.addOption({{"t", "duration"}, "Stop after this many seconds.", "seconds"});
@@ -131,7 +134,8 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     o->replay = parser.value(QStringLiteral("replay"));
     o->loop = parser.isSet(QStringLiteral("loop"));
     o->byteRate = o->lineByteRate();
-    if (parser.isSet(QStringLiteral("byte-rate"))) {
+    o->byteRateSet = parser.isSet(QStringLiteral("byte-rate"));
+    if (o->byteRateSet) {
         o->byteRate = parser.value(QStringLiteral("byte-rate")).toDouble(&ok);
         if (!ok || o->byteRate <= 0) {
             *error = QStringLiteral("--byte-rate takes a positive number");

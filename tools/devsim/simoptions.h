@@ -21,7 +21,8 @@ struct SimOptions
     double loseByte = 0;
     bool randomChunks = false;
     QString replay;
-    double byteRate = 0;      // replay speed; 0 = the line's rate
+    double byteRate = 0;      // replay speed of a raw file; 0 = the line's rate
+    bool byteRateSet = false;
     bool loop = false;
     qint64 count = -1;
     double duration = -1;

@@ -1,0 +1,167 @@
+// viewer's recording and replay of the received bytes, through the real window.
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "capturecontrols.h"
+#include "captureplayer.h"
+#include "capturerecorder.h"
+#include "capturewriter.h"
+#include "deviceframes.h"
+#include "heightdecoder.h"
+#include "mainwindow.h"
+#include "simulatorprocess.h"
+#include "statusline.h"
+#include "virtualserialline.h"
+
+namespace {
+
+template<typename T> T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+QString logText(MainWindow *window)
+{
+    return child<QTextEdit>(window, "textEdit_log")->toPlainText();
+}
+
+} // namespace
+
+class tst_CaptureViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordedSessionReplaysTheSame();
+    void pausesCloseRecordsAtAnySpeed_data();
+    void pausesCloseRecordsAtAnySpeed();
+
+private:
+    MainWindow *newWindow();
+    bool replayAll(MainWindow *window, const QString &file, double speed);
+
+    QScopedPointer<QTemporaryDir> dir;
+    QList<MainWindow *> windows;
+};
+
+void tst_CaptureViewer::init()
+{
+    dir.reset(new QTemporaryDir);
+}
+
+void tst_CaptureViewer::cleanup()
+{
+    qDeleteAll(windows);
+    windows.clear();
+    qunsetenv("VIEWER_EXTRA_PORTS");
+}
+
+MainWindow *tst_CaptureViewer::newWindow()
+{
+    auto *window = new MainWindow;
+    windows << window;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("window not exposed");
+    return window;
+}
+
+bool tst_CaptureViewer::replayAll(MainWindow *window, const QString &file, double speed)
+{
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    window->replay(file, speed);
+    return done.count() == 1 || done.wait(20000);
+}
+
+void tst_CaptureViewer::recordedSessionReplaysTheSame()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(false), qPrintable(line.error()));
+    qputenv("VIEWER_EXTRA_PORTS", line.devicePath().toLocal8Bit());
+    MainWindow *live = newWindow();
+    const QString file = dir->filePath(QStringLiteral("flight.vcap"));
+    QVERIFY(live->Capture()->Recorder()->start(file));
+    QVERIFY(live->Capture()->fieldText().startsWith(QStringLiteral("Запись: 0.0 КБ")));
+    child<QPushButton>(live, "pushButton_connect_to_rs485")->click();
+    QTRY_VERIFY(logText(live).contains(QStringLiteral("Connected to ")));
+
+    // 1300 records with lost and stray bytes: a full sweep, the next begun, some resyncs.
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--device", "viewer", "--port", line.testPath(), "--rate", "600", "--count", "1300",
+                     "--random-chunks", "--lose-byte", "0.01", "--stray", "0.01", "--seed", "4"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    LinkCounters last;
+    for (int i = 0; i < 20 && (last.bytes == 0 || live->Status()->shown() != last); ++i) {
+        last = live->Status()->shown();
+        QTest::qWait(200);
+    }
+    // The size shown is the file's, once the last chunks are flushed.
+    CaptureRecorder *recorder = live->Capture()->Recorder();
+    QTRY_COMPARE(live->Capture()->fieldText(),
+                 QStringLiteral("Запись: %1 КБ").arg(QString::number(double(recorder->size()) / 1024.0, 'f', 1)));
+    QVERIFY(recorder->size() > last.bytes);
+    child<QPushButton>(live, "pushButton_connect_to_rs485")->click();
+    live->Capture()->Recorder()->stop();
+    QVERIFY(logText(live).contains(QStringLiteral("Запись остановлена: %1, %2 байт принято")
+                                           .arg(QFileInfo(file).absoluteFilePath())
+                                           .arg(last.bytes)));
+    QVERIFY(last.resyncs > 0);
+    QVERIFY(live->PlotKeys().size() > 100);
+
+    MainWindow *replayed = newWindow();
+    QVERIFY(replayAll(replayed, file, 0));
+    QCOMPARE(replayed->Status()->shown(), live->Status()->shown());
+    QCOMPARE(replayed->PlotKeys(), live->PlotKeys());
+    QCOMPARE(replayed->PlotValues(), live->PlotValues());
+    QTRY_COMPARE(child<QLabel>(replayed, "label_distance")->text(), child<QLabel>(live, "label_distance")->text());
+    QVERIFY(logText(replayed).contains(QStringLiteral("Воспроизведение окончено: ")));
+}
+
+void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addRow("all at once") << 0.0;
+    QTest::addRow("as recorded") << 1.0;
+    QTest::addRow("ten times") << 10.0;
+}
+
+void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed()
+{
+    QFETCH(double, speed);
+    // On the line, each record below was closed by the pause after it; the stray byte after the
+    // first one came too late to spoil it.
+    const QString file = dir->filePath(QStringLiteral("pauses.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    QVERIFY(writer.write(0, DeviceFrames::heightRecord(12.34)));
+    QVERIFY(writer.write(60000, QByteArray("\x01", 1)));
+    QVERIFY(writer.write(120000, DeviceFrames::heightRecord(5.0)));
+    QVERIFY(writer.write(180000, DeviceFrames::heightRecord(7.5).left(4)));
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    QVERIFY(replayAll(window, file, speed));
+    QCOMPARE(window->PlotValues(), (QVector<double>{12.34f, 5.0}));
+    QTRY_COMPARE(child<QLabel>(window, "label_distance")->text(), QStringLiteral("Высота: 5.00 м"));
+    QCOMPARE(window->Status()->shown().frames, qint64(2));
+    QCOMPARE(window->Status()->shown().bytes, qint64(17));
+
+    // The CSV export gives the records' recorded times: the second came 120 ms after the first.
+    const QString csv = dir->filePath(QStringLiteral("pauses.csv"));
+    QVERIFY(window->ExportCsv(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = f.readAll().trimmed().split('\n');
+    QCOMPARE(rows.size(), 3);
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    QVERIFY2(rows[1].contains(start.toString(Qt::ISODateWithMs).left(19).toLatin1()), rows[1].constData());
+    QVERIFY2(rows[2].contains(",0.120,"), rows[2].constData());
+}
+
+QTEST_MAIN(tst_CaptureViewer)
+#include "tst_capture_viewer.moc"

@@ -1,0 +1,383 @@
+// viewer_ext's recording and replay of the received bytes, through the real window: a session
+// recorded live from the simulator over a socat line, played back into a fresh window.
+#include <QComboBox>
+#include <QMenu>
+#include <QStatusBar>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include "capturecontrols.h"
+#include "captureplayer.h"
+#include "capturereader.h"
+#include "capturerecorder.h"
+#include "capturewriter.h"
+#include "deviceframes.h"
+#include "graph_plotter.h"
+#include "mainwindow.h"
+#include "simulatorprocess.h"
+#include "statusline.h"
+#include "virtualserialline.h"
+#include "windowprobe.h"
+
+namespace {
+
+// What an operator can read off the window after a session.
+struct Seen
+{
+    QStringList table;
+    QString label;
+    QVector<double> keys[2];
+    QVector<double> values[2];
+    LinkCounters counters;
+    int crcLines = 0;
+    int endLines = 0;
+};
+
+template<typename T> T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+Seen seen(MainWindow *window)
+{
+    Seen s;
+    auto *table = child<QTableWidget>(window, "tableWidget_Tracker");
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            s.table << table->item(r, c)->text();
+    s.label = child<QLabel>(window, "label_rezult")->text();
+    for (int g = 0; g < 2; ++g) {
+        s.keys[g] = window->GraphPlotter()->Keys(g);
+        s.values[g] = window->GraphPlotter()->Values(g);
+    }
+    s.counters = window->Status()->shown();
+    const QString log = child<QTextEdit>(window, "textEdit_log")->toPlainText();
+    s.crcLines = log.count(QStringLiteral("Ошибка CRC!!!"));
+    s.endLines = log.count(QStringLiteral("Ошибка EndSequence!!!"));
+    return s;
+}
+
+QString logText(MainWindow *window)
+{
+    return child<QTextEdit>(window, "textEdit_log")->toPlainText();
+}
+
+} // namespace
+
+class tst_CaptureViewerExt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordedSessionReplaysTheSame();
+    void simulatorReplaysTheRecording();
+    void replayKeepsTheRecordedPace();
+    void replayAndLinkExcludeEachOther();
+    void damagedAndForeignFiles();
+    void menuFollowsTheState();
+
+private:
+    MainWindow *newWindow();
+    QString recordSession(const QStringList &simArguments, Seen *live);
+    bool replayAll(MainWindow *window, const QString &file, double speed = 0);
+
+    QScopedPointer<QTemporaryDir> dir;
+    VirtualSerialLine *line = nullptr;
+    QList<MainWindow *> windows;
+};
+
+void tst_CaptureViewerExt::init()
+{
+    dir.reset(new QTemporaryDir);
+    line = new VirtualSerialLine;
+    QVERIFY2(line->start(false), qPrintable(line->error()));
+    qputenv("VIEWER_EXTRA_PORTS", line->devicePath().toLocal8Bit());
+}
+
+void tst_CaptureViewerExt::cleanup()
+{
+    qDeleteAll(windows);
+    windows.clear();
+    delete line;
+    line = nullptr;
+    qunsetenv("VIEWER_EXTRA_PORTS");
+}
+
+MainWindow *tst_CaptureViewerExt::newWindow()
+{
+    auto *window = new MainWindow;
+    windows << window;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("window not exposed");
+    return window;
+}
+
+// Records a simulator session live; returns the capture's name, or an empty string on failure.
+QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, Seen *live)
+{
+    MainWindow *window = newWindow();
+    const QString file = dir->filePath(QStringLiteral("session.vcap"));
+    CaptureRecorder *recorder = window->Capture()->Recorder();
+    if (!recorder->start(file))
+        return QString();
+    child<QToolButton>(window, "toolButton_connect")->click();
+    if (!QTest::qWaitFor([&] { return logText(window).contains(QStringLiteral("Подключение...OK")); }))
+        return QString();
+    SimulatorProcess sim;
+    if (!sim.run(QStringList{"--port", line->testPath()} + simArguments) || !sim.finish()) {
+        qWarning("%s", qPrintable(sim.errorOutput()));
+        return QString();
+    }
+    // Everything the simulator sent has been received and counted once the counts stand still.
+    LinkCounters last;
+    for (int i = 0; i < 20 && (last.bytes == 0 || window->Status()->shown() != last); ++i) {
+        last = window->Status()->shown();
+        QTest::qWait(3 * StatusLine::refreshMs);
+    }
+    child<QToolButton>(window, "toolButton_connect")->click();
+    recorder->stop();
+    // The field shows the size while recording and goes when it ends.
+    if (!window->Capture()->fieldText().isEmpty())
+        return QString();
+    *live = seen(window);
+    return file;
+}
+
+bool tst_CaptureViewerExt::replayAll(MainWindow *window, const QString &file, double speed)
+{
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    window->replay(file, speed);
+    if (!player->isPlaying() && done.isEmpty())
+        return false;
+    return done.count() == 1 || done.wait(20000);
+}
+
+void tst_CaptureViewerExt::recordedSessionReplaysTheSame()
+{
+    Seen live;
+    const QString file = recordSession({"--rate", "100", "--count", "150", "--objects", "3", "--random-chunks",
+                                        "--bad-crc", "0.03", "--bad-end", "0.02", "--stray", "0.1", "--seed", "5"},
+                                       &live);
+    QVERIFY(!file.isEmpty());
+    QVERIFY2(live.crcLines > 0 && live.endLines > 0, "the session has bad frames to replay too");
+    QVERIFY(live.keys[0].size() > 100);
+    {
+        // The recording holds every byte the window counted.
+        CaptureReader reader;
+        QVERIFY(reader.open(file));
+        CaptureReader::Record record;
+        while (reader.next(&record)) {
+        }
+        QCOMPARE(reader.status(), CaptureReader::Ok);
+        QCOMPARE(reader.payloadBytes(), live.counters.bytes);
+    }
+
+    MainWindow *window = newWindow();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(replayAll(window, file));
+    qInfo("replayed %lld bytes all at once in %lld ms", live.counters.bytes, clock.elapsed());
+    QTRY_COMPARE(window->Status()->shown(), live.counters);
+    QTRY_COMPARE(seen(window).label, live.label);
+    const Seen replayed = seen(window);
+    QCOMPARE(replayed.table, live.table);
+    QCOMPARE(replayed.crcLines, live.crcLines);
+    QCOMPARE(replayed.endLines, live.endLines);
+    for (int g = 0; g < 2; ++g) {
+        QCOMPARE(replayed.values[g], live.values[g]);
+        QCOMPARE(replayed.keys[g].size(), live.keys[g].size());
+        // Points carry the recorded arrival times; live they carried the moment the window drew
+        // them, a few milliseconds later.
+        for (int i = 0; i < live.keys[g].size(); ++i)
+            QVERIFY2(qAbs(replayed.keys[g][i] - live.keys[g][i]) < 0.2,
+                     qPrintable(QStringLiteral("slot %1 point %2: %3 live, %4 replayed")
+                                        .arg(g).arg(i).arg(live.keys[g][i]).arg(replayed.keys[g][i])));
+    }
+    const QStringList lines = WindowProbe::logLines(child<QTextEdit>(window, "textEdit_log"));
+    QVERIFY2(lines.filter(QStringLiteral("Воспроизведение окончено: ")).size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено")));
+}
+
+void tst_CaptureViewerExt::simulatorReplaysTheRecording()
+{
+    Seen live;
+    const QString file = recordSession({"--rate", "50", "--count", "40", "--objects", "2", "--seed", "9"}, &live);
+    QVERIFY(!file.isEmpty());
+
+    // The recording played by the simulator on the line is the device again.
+    MainWindow *window = newWindow();
+    child<QToolButton>(window, "toolButton_connect")->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--replay", file}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    QTRY_COMPARE(window->Status()->shown(), live.counters);
+    QTRY_COMPARE(seen(window).label, live.label);
+    const Seen replayed = seen(window);
+    QCOMPARE(replayed.table, live.table);
+    QCOMPARE(replayed.values[0], live.values[0]);
+    QCOMPARE(replayed.values[1], live.values[1]);
+}
+
+void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
+{
+    // Eleven results 60 ms apart: 0.6 s as recorded.
+    const QString file = dir->filePath(QStringLiteral("paced.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    for (int i = 0; i <= 10; ++i)
+        QVERIFY(writer.write(i * 60000, DeviceFrames::result(1, 20, 100 + i, 0)));
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->Capture()->Player();
+    for (const double speed : {1.0, 4.0}) {
+        QSignalSpy progress(player, &CapturePlayer::progress);
+        QElapsedTimer clock;
+        clock.start();
+        window->replay(file, speed);
+        QVERIFY(player->isPlaying());
+        QVERIFY(window->Capture()->fieldText().startsWith(QStringLiteral("Воспроизведение: ")));
+        QVERIFY(window->Status()->text().startsWith(QStringLiteral("Воспроизведение: paced.vcap")));
+        QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), 5000);
+        const qint64 ms = clock.elapsed();
+        const qint64 expected = qint64(600 / speed);
+        QVERIFY2(ms >= expected - 20 && ms < expected + 400, qPrintable(QString::number(ms)));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toInt(), 1000);
+        QVERIFY(window->Capture()->fieldText().isEmpty());
+        // The plot's time axis is the recording's: one point per 60 ms, from the first result.
+        const QVector<double> keys = window->GraphPlotter()->Keys(0);
+        QCOMPARE(keys.size(), 11);
+        QCOMPARE(keys.last(), 0.6);
+        QCOMPARE(window->GraphPlotter()->Values(0).last(), 110.0);
+    }
+}
+
+void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
+{
+    const QString file = dir->filePath(QStringLiteral("long.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(writer.write(i * 100000, DeviceFrames::result(1, 20, 100 + i, 0)));
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    auto *button = child<QToolButton>(window, "toolButton_connect");
+    button->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
+
+    // A replay takes the window from the link.
+    CapturePlayer *player = window->Capture()->Player();
+    window->replay(file, 1);
+    QVERIFY(player->isPlaying());
+    QVERIFY(!button->isChecked());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Отключение...")));
+    QTRY_VERIFY(window->GraphPlotter()->Keys(0).size() >= 2);
+
+    // And connecting ends the replay.
+    button->click();
+    QVERIFY(!player->isPlaying());
+    QTRY_VERIFY(logText(window).count(QStringLiteral("Подключение...OK")) == 2);
+    const QStringList lines = WindowProbe::logLines(child<QTextEdit>(window, "textEdit_log"));
+    QVERIFY2(lines.filter(QStringLiteral("Воспроизведение прервано: ")).size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(window->Status()->text().startsWith(QStringLiteral("Подключено: ")));
+    // The device's bytes go on as before after the replay.
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
+}
+
+void tst_CaptureViewerExt::damagedAndForeignFiles()
+{
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->Capture()->Player();
+
+    const QString raw = dir->filePath(QStringLiteral("raw.bin"));
+    QFile f(raw);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(DeviceFrames::result(1, 20, 100, 0));
+    f.close();
+    window->replay(raw, 0);
+    QVERIFY(!player->isPlaying());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Не удалось открыть запись %1: not a capture file").arg(raw)));
+
+    const QString cut = dir->filePath(QStringLiteral("cut.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(cut, 1700000000000));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writer.write(i * 1000, DeviceFrames::result(1, 20, 100 + i, 0)));
+    QVERIFY(writer.close());
+    QFile c(cut);
+    QVERIFY(c.open(QIODevice::ReadWrite));
+    QVERIFY(c.resize(c.size() - 3));
+    c.close();
+    QVERIFY(replayAll(window, cut));
+    QTRY_COMPARE(window->GraphPlotter()->Values(0), (QVector<double>{100, 101}));
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение остановлено на повреждении файла")));
+    QVERIFY(logText(window).contains(QStringLiteral("record 3 at byte")));
+}
+
+void tst_CaptureViewerExt::menuFollowsTheState()
+{
+    MainWindow *window = newWindow();
+    auto *button = window->statusBar()->findChild<QToolButton *>(QStringLiteral("toolButton_capture"));
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->menu(), window->Capture()->Menu());
+    QMap<QString, QAction *> actions;
+    for (QAction *a : window->Capture()->Menu()->actions())
+        actions.insert(a->text(), a);
+    QAction *record = actions.value(QStringLiteral("Записывать принятые байты…"));
+    QAction *stopRecord = actions.value(QStringLiteral("Остановить запись"));
+    QAction *open = actions.value(QStringLiteral("Открыть запись…"));
+    QAction *stopReplay = actions.value(QStringLiteral("Остановить воспроизведение"));
+    QAction *speeds = actions.value(QStringLiteral("Скорость воспроизведения"));
+    QVERIFY(record && stopRecord && open && stopReplay && speeds && speeds->menu());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled() && open->isEnabled() && !stopReplay->isEnabled());
+
+    CaptureRecorder *recorder = window->Capture()->Recorder();
+    QVERIFY(recorder->start(dir->filePath(QStringLiteral("m.vcap"))));
+    QVERIFY(!record->isEnabled() && stopRecord->isEnabled());
+    stopRecord->trigger();
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled());
+
+    // The speed menu: one choice at a time; a speed from the command line joins it.
+    QStringList speedTexts;
+    for (QAction *a : speeds->menu()->actions())
+        speedTexts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    QCOMPARE(speedTexts, (QStringList{"Как записано (×1) *", "×2", "×5", "×10", "×100", "Сразу целиком"}));
+    speeds->menu()->actions().last()->trigger();
+    QCOMPARE(window->Capture()->replaySpeed(), 0.0);
+
+    const QString file = dir->filePath(QStringLiteral("slow.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 0));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(5000000, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+    window->replay(file, 0.5);
+    QCOMPARE(speeds->menu()->actions().last()->text(), QStringLiteral("×0.5"));
+    QVERIFY(speeds->menu()->actions().last()->isChecked());
+    QVERIFY(stopReplay->isEnabled());
+    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), 1);
+    stopReplay->trigger();
+    QVERIFY(!window->Capture()->Player()->isPlaying());
+    QVERIFY(!stopReplay->isEnabled());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
+    QCOMPARE(window->GraphPlotter()->Values(0).size(), 1);
+}
+
+QTEST_MAIN(tst_CaptureViewerExt)
+#include "tst_capture_viewer_ext.moc"

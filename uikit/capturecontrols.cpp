@@ -1,0 +1,147 @@
+#include "capturecontrols.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "captureplayer.h"
+#include "capturerecorder.h"
+#include "statusline.h"
+
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QCoreApplication::translate("CaptureControls", "%1 КБ").arg(QString::number(double(bytes) / 1024.0, 'f', 1));
+    return QCoreApplication::translate("CaptureControls", "%1 МБ")
+            .arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 2));
+}
+
+} // namespace
+
+CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
+    : QObject(window)
+    , window(window)
+{
+    recorder = new CaptureRecorder(this);
+    player = new CapturePlayer(this);
+    field = status->addField();
+
+    // In the status bar, beside the recording's own field: a menu bar would take its height from
+    // the log pane.
+    menu = new QMenu(tr("Запись"), window);
+    button = new QToolButton(window->statusBar());
+    button->setObjectName(QStringLiteral("toolButton_capture"));
+    button->setText(tr("Запись"));
+    button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setMenu(menu);
+    // No taller than the text fields, so the status bar keeps its height.
+    button->setMaximumHeight(field->sizeHint().height());
+    window->statusBar()->addPermanentWidget(button);
+    recordAction = menu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
+    stopRecordAction = menu->addAction(tr("Остановить запись"), recorder, &CaptureRecorder::stop);
+    menu->addSeparator();
+    replayAction = menu->addAction(tr("Открыть запись…"), this, &CaptureControls::chooseReplay);
+    speedMenu = menu->addMenu(tr("Скорость воспроизведения"));
+    speeds = new QActionGroup(this);
+    for (const double s : {1.0, 2.0, 5.0, 10.0, 100.0, 0.0})
+        addSpeed(s);
+    setReplaySpeed(1);
+    stopReplayAction = menu->addAction(tr("Остановить воспроизведение"), player, &CapturePlayer::stop);
+    stopRecordAction->setEnabled(false);
+    stopReplayAction->setEnabled(false);
+
+    connect(recorder, &CaptureRecorder::logLine, this, &CaptureControls::logLine);
+    connect(player, &CapturePlayer::logLine, this, &CaptureControls::logLine);
+    connect(recorder, &CaptureRecorder::recordingChanged, this, [this](bool on) {
+        recordAction->setEnabled(!on);
+        stopRecordAction->setEnabled(on);
+        updateField();
+    });
+    connect(recorder, &CaptureRecorder::sizeChanged, this, [this](qint64 bytes) {
+        recordedBytes = bytes;
+        updateField();
+    });
+    connect(player, &CapturePlayer::aboutToStart, this, [this] {
+        stopReplayAction->setEnabled(true);
+        replayPermille = 0;
+        updateField();
+    });
+    connect(player, &CapturePlayer::progress, this, [this](int permille) {
+        replayPermille = permille;
+        updateField();
+    });
+    connect(player, &CapturePlayer::finished, this, [this] {
+        stopReplayAction->setEnabled(false);
+        updateField();
+    });
+}
+
+QAction *CaptureControls::addSpeed(double value)
+{
+    const QString text = value <= 0 ? tr("Сразу целиком")
+                                    : value == 1 ? tr("Как записано (×1)") : tr("×%1").arg(QString::number(value, 'g', 4));
+    QAction *action = speedMenu->addAction(text);
+    action->setCheckable(true);
+    action->setData(value);
+    speeds->addAction(action);
+    connect(action, &QAction::triggered, this, [this, value] { speed = value; });
+    return action;
+}
+
+void CaptureControls::setReplaySpeed(double value)
+{
+    speed = qMax(0.0, value);
+    for (QAction *action : speeds->actions()) {
+        if (action->data().toDouble() == speed) {
+            action->setChecked(true);
+            return;
+        }
+    }
+    addSpeed(speed)->setChecked(true);
+}
+
+QString CaptureControls::fieldText() const
+{
+    return field->text();
+}
+
+void CaptureControls::updateField()
+{
+    QStringList parts;
+    if (recorder->isRecording())
+        parts << tr("Запись: %1").arg(sizeText(recordedBytes));
+    if (player->isPlaying())
+        parts << tr("Воспроизведение: %1%").arg(QString::number(double(replayPermille) / 10.0, 'f', 1));
+    field->setText(parts.join(QStringLiteral(", ")));
+    field->setToolTip(recorder->isRecording() ? QDir::toNativeSeparators(recorder->fileName()) : QString());
+}
+
+void CaptureControls::chooseRecording()
+{
+    const QString suggested = QDir::current().filePath(
+            QStringLiteral("%1_rx.vcap").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))));
+    const QString name = QFileDialog::getSaveFileName(window, tr("Записывать принятые байты"), suggested,
+                                                      tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
+    if (!name.isEmpty())
+        recorder->start(name);
+}
+
+void CaptureControls::chooseReplay()
+{
+    const QString name = QFileDialog::getOpenFileName(window, tr("Открыть запись"), QString(),
+                                                      tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
+    if (!name.isEmpty())
+        player->start(name, speed);
+}

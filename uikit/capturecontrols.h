@@ -1,0 +1,64 @@
+#ifndef CAPTURECONTROLS_H
+#define CAPTURECONTROLS_H
+
+#include <QObject>
+#include <QString>
+
+class CapturePlayer;
+class CaptureRecorder;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QToolButton;
+class StatusLine;
+
+// The window's "Запись" menu, behind a button in the status bar: recording the received bytes into a capture file and playing one
+// back, with the choice of speed, and a status-bar field with the recording's size and the
+// replay's progress. The window feeds the recorder and takes the player's chunks.
+class CaptureControls : public QObject
+{
+    Q_OBJECT
+
+public:
+    CaptureControls(QMainWindow *window, StatusLine *status);
+
+    CaptureRecorder *Recorder() const { return recorder; }
+    CapturePlayer *Player() const { return player; }
+    QMenu *Menu() const { return menu; }
+    QString fieldText() const;
+
+    double replaySpeed() const { return speed; }
+    // Speeds the menu does not offer are added to it.
+    void setReplaySpeed(double value);
+
+public slots:
+    void chooseRecording();
+    void chooseReplay();
+
+signals:
+    void logLine(QString text);
+
+private:
+    QAction *addSpeed(double value);
+    void updateField();
+
+    QMainWindow *window = nullptr;
+    CaptureRecorder *recorder = nullptr;
+    CapturePlayer *player = nullptr;
+    QMenu *menu = nullptr;
+    QToolButton *button = nullptr;
+    QMenu *speedMenu = nullptr;
+    QActionGroup *speeds = nullptr;
+    QAction *recordAction = nullptr;
+    QAction *stopRecordAction = nullptr;
+    QAction *replayAction = nullptr;
+    QAction *stopReplayAction = nullptr;
+    QLabel *field = nullptr;
+    double speed = 1;
+    qint64 recordedBytes = 0;
+    int replayPermille = 0;
+};
+
+#endif // CAPTURECONTROLS_H

@@ -1,0 +1,146 @@
+#include "captureplayer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+CapturePlayer::CapturePlayer(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &CapturePlayer::step);
+}
+
+QString CapturePlayer::speedText(double speed)
+{
+    if (speed <= 0)
+        return tr("сразу целиком");
+    return tr("скорость ×%1").arg(QString::number(speed, 'g', 4));
+}
+
+int CapturePlayer::permille() const
+{
+    const qint64 size = reader.fileSize();
+    if (size <= 0)
+        return 0;
+    return int(qBound<qint64>(0, reader.position() * 1000 / size, 1000));
+}
+
+bool CapturePlayer::start(const QString &fileName, double speed)
+{
+    if (playing)
+        finish(true);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    if (!(speed >= 0) || std::isinf(speed)) {
+        emit logLine(tr("Неверная скорость воспроизведения: %1").arg(speed));
+        return false;
+    }
+    if (!reader.open(fileName)) {
+        emit logLine(tr("Не удалось открыть запись %1: %2").arg(shown, reader.errorString()));
+        reader.close();
+        return false;
+    }
+    playSpeed = speed;
+    startMs = reader.startMsecsSinceEpoch();
+    hasPending = reader.next(&pending);
+    firstMicros = hasPending ? pending.micros : 0;
+    currentMicros = firstMicros;
+    previousMicros = firstMicros;
+    inFlight = 0;
+    played = 0;
+    playedBytes = 0;
+    playing = true;
+    emit logLine(tr("Воспроизведение записи %1 (%2)").arg(shown, speedText(speed)));
+    emit aboutToStart();
+    emit progress(0);
+    playClock.start();
+    sinceProgress.start();
+    timer.start(0);
+    return true;
+}
+
+void CapturePlayer::stop()
+{
+    if (playing)
+        finish(true);
+}
+
+void CapturePlayer::acknowledge()
+{
+    if (inFlight == 0)
+        return;
+    --inFlight;
+    if (playing && inFlight == 0 && !timer.isActive())
+        timer.start(0);
+}
+
+void CapturePlayer::step()
+{
+    if (!playing)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (playing) {
+        if (!hasPending) {
+            // Finished only when the receiver has handled everything.
+            if (inFlight == 0)
+                finish(false);
+            return;
+        }
+        // Chunks of the same millisecond share the clock and may be on their way together.
+        if (inFlight > 0 && startMs + pending.micros / 1000 != clock())
+            return;
+        if (playSpeed > 0) {
+            const double dueUs = double(pending.micros - firstMicros) / playSpeed;
+            const double nowUs = double(playClock.nsecsElapsed()) / 1000.0;
+            if (dueUs > nowUs) {
+                timer.start(int(std::ceil((dueUs - nowUs) / 1000.0)));
+                return;
+            }
+        }
+        const QByteArray data = pending.bytes;
+        const qint64 gap = pending.micros - previousMicros;
+        previousMicros = pending.micros;
+        currentMicros = pending.micros;
+        hasPending = reader.next(&pending);
+        ++played;
+        playedBytes += data.size();
+        if (needsAck)
+            ++inFlight;
+        emit chunk(data, gap);
+        if (sinceProgress.elapsed() >= progressMs) {
+            sinceProgress.restart();
+            emit progress(permille());
+        }
+        if (slice.elapsed() >= sliceMs) {
+            // Lets the window draw and take input between slices.
+            timer.start(0);
+            return;
+        }
+    }
+}
+
+void CapturePlayer::finish(bool stopped)
+{
+    timer.stop();
+    playing = false;
+    inFlight = 0;
+    hasPending = false;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(reader.fileName()).absoluteFilePath());
+    const QString summary = tr("%1 фрагментов, %2 байт, %3 с записи")
+                                    .arg(played)
+                                    .arg(playedBytes)
+                                    .arg(QString::number(double(currentMicros - firstMicros) / 1e6, 'f', 1));
+    if (stopped)
+        emit logLine(tr("Воспроизведение прервано: %1, %2").arg(shown, summary));
+    else if (reader.status() != CaptureReader::Ok)
+        emit logLine(tr("Воспроизведение остановлено на повреждении файла %1: %2; воспроизведено: %3")
+                             .arg(shown, reader.errorString(), summary));
+    else
+        emit logLine(tr("Воспроизведение окончено: %1, %2").arg(shown, summary));
+    emit progress(permille());
+    reader.close();
+    emit finished();
+}
