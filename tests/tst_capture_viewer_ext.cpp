@@ -1,6 +1,8 @@
 // viewer_ext's recording and replay of the received bytes, through the real window: a session
 // recorded live from the simulator over a socat line, played back into a fresh window.
 #include <QComboBox>
+#include <QMenu>
+#include <QStatusBar>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -79,6 +81,7 @@ private slots:
     void replayKeepsTheRecordedPace();
     void replayAndLinkExcludeEachOther();
     void damagedAndForeignFiles();
+    void menuFollowsTheState();
 
 private:
     MainWindow *newWindow();
@@ -324,6 +327,56 @@ void tst_CaptureViewerExt::damagedAndForeignFiles()
     QTRY_COMPARE(window->GraphPlotter()->Values(0), (QVector<double>{100, 101}));
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение остановлено на повреждении файла")));
     QVERIFY(logText(window).contains(QStringLiteral("record 3 at byte")));
+}
+
+void tst_CaptureViewerExt::menuFollowsTheState()
+{
+    MainWindow *window = newWindow();
+    auto *button = window->statusBar()->findChild<QToolButton *>(QStringLiteral("toolButton_capture"));
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->menu(), window->Capture()->Menu());
+    QMap<QString, QAction *> actions;
+    for (QAction *a : window->Capture()->Menu()->actions())
+        actions.insert(a->text(), a);
+    QAction *record = actions.value(QStringLiteral("Записывать принятые байты…"));
+    QAction *stopRecord = actions.value(QStringLiteral("Остановить запись"));
+    QAction *open = actions.value(QStringLiteral("Открыть запись…"));
+    QAction *stopReplay = actions.value(QStringLiteral("Остановить воспроизведение"));
+    QAction *speeds = actions.value(QStringLiteral("Скорость воспроизведения"));
+    QVERIFY(record && stopRecord && open && stopReplay && speeds && speeds->menu());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled() && open->isEnabled() && !stopReplay->isEnabled());
+
+    CaptureRecorder *recorder = window->Capture()->Recorder();
+    QVERIFY(recorder->start(dir->filePath(QStringLiteral("m.vcap"))));
+    QVERIFY(!record->isEnabled() && stopRecord->isEnabled());
+    stopRecord->trigger();
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled());
+
+    // The speed menu: one choice at a time; a speed from the command line joins it.
+    QStringList speedTexts;
+    for (QAction *a : speeds->menu()->actions())
+        speedTexts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    QCOMPARE(speedTexts, (QStringList{"Как записано (×1) *", "×2", "×5", "×10", "×100", "Сразу целиком"}));
+    speeds->menu()->actions().last()->trigger();
+    QCOMPARE(window->Capture()->replaySpeed(), 0.0);
+
+    const QString file = dir->filePath(QStringLiteral("slow.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 0));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(5000000, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+    window->replay(file, 0.5);
+    QCOMPARE(speeds->menu()->actions().last()->text(), QStringLiteral("×0.5"));
+    QVERIFY(speeds->menu()->actions().last()->isChecked());
+    QVERIFY(stopReplay->isEnabled());
+    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), 1);
+    stopReplay->trigger();
+    QVERIFY(!window->Capture()->Player()->isPlaying());
+    QVERIFY(!stopReplay->isEnabled());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
+    QCOMPARE(window->GraphPlotter()->Values(0).size(), 1);
 }
 
 QTEST_MAIN(tst_CaptureViewerExt)
