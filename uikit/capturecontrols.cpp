@@ -73,19 +73,10 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
         recordedBytes = bytes;
         updateField();
     });
-    connect(player, &CapturePlayer::aboutToStart, this, [this] {
-        stopReplayAction->setEnabled(true);
-        replayPermille = 0;
-        updateField();
-    });
-    connect(player, &CapturePlayer::progress, this, [this](int permille) {
-        replayPermille = permille;
-        updateField();
-    });
-    connect(player, &CapturePlayer::finished, this, [this] {
-        stopReplayAction->setEnabled(false);
-        updateField();
-    });
+    // The replay's progress goes with its name in the link's place.
+    connect(player, &CapturePlayer::aboutToStart, this, [this] { stopReplayAction->setEnabled(true); });
+    connect(player, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
+    connect(player, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
 }
 
 QAction *CaptureControls::addSpeed(double value)
@@ -119,12 +110,7 @@ QString CaptureControls::fieldText() const
 
 void CaptureControls::updateField()
 {
-    QStringList parts;
-    if (recorder->isRecording())
-        parts << tr("Запись: %1").arg(sizeText(recordedBytes));
-    if (player->isPlaying())
-        parts << tr("Воспроизведение: %1%").arg(QString::number(double(replayPermille) / 10.0, 'f', 1));
-    field->setText(parts.join(QStringLiteral(", ")));
+    field->setText(recorder->isRecording() ? tr("Запись: %1").arg(sizeText(recordedBytes)) : QString());
     field->setToolTip(recorder->isRecording() ? QDir::toNativeSeparators(recorder->fileName()) : QString());
 }
 

@@ -124,7 +124,15 @@ void StatusLine::setReplaying(const QString &name)
     rate = 0;
     link = Link::Replay;
     port = name;
+    replayPermille = 0;
     refresh();
+}
+
+void StatusLine::setReplayProgress(int permille)
+{
+    replayPermille = qBound(0, permille, 1000);
+    if (link == Link::Replay)
+        refresh();
 }
 
 void StatusLine::setReplayEnded()
@@ -156,7 +164,8 @@ void StatusLine::refresh()
         stateLabel->setToolTip(port);
         break;
     case Link::Replay:
-        stateLabel->setText(tr("Воспроизведение: %1")
+        stateLabel->setText(tr("Воспроизведение %1%: %2")
+                                    .arg(replayPermille / 10)
                                     .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
         stateLabel->setToolTip(port);
         break;
