@@ -118,6 +118,7 @@ private:
     LogBatch *logBatch = nullptr;
     CaptureControls *capture = nullptr;
     bool replaying = false;
+    qint64 lastRxStamp = -1;
     float shownHeight = 0;
 };
 
