@@ -34,17 +34,18 @@ bool SimulatorProcess::finish(int timeoutMs)
 SimulatorProcess::Summary SimulatorProcess::summary() const
 {
     static const QRegularExpression line(QStringLiteral(
-            "sent (\\d+) messages \\(\\d+ bytes\\), dropped (\\d+) while nobody read; "
+            "sent (\\d+) messages \\((\\d+) bytes\\), dropped (\\d+) while nobody read; "
             "bad checksum (\\d+), bad end (\\d+), stray gaps (\\d+), lost bytes (\\d+)"));
     Summary s;
     const QRegularExpressionMatch m = line.match(stderrText);
     if (m.hasMatch()) {
         s.messages = m.captured(1).toLongLong();
-        s.dropped = m.captured(2).toLongLong();
-        s.badCrc = m.captured(3).toLongLong();
-        s.badEnd = m.captured(4).toLongLong();
-        s.stray = m.captured(5).toLongLong();
-        s.lostBytes = m.captured(6).toLongLong();
+        s.bytes = m.captured(2).toLongLong();
+        s.dropped = m.captured(3).toLongLong();
+        s.badCrc = m.captured(4).toLongLong();
+        s.badEnd = m.captured(5).toLongLong();
+        s.stray = m.captured(6).toLongLong();
+        s.lostBytes = m.captured(7).toLongLong();
     }
     return s;
 }

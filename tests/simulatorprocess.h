@@ -11,6 +11,7 @@ public:
     struct Summary
     {
         qint64 messages = -1;
+        qint64 bytes = -1;
         qint64 dropped = -1;
         qint64 badCrc = -1;
         qint64 badEnd = -1;

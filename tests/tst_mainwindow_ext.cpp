@@ -210,9 +210,9 @@ void tst_MainWindowExt::appendLogLines()
     for (int i = 0; i < 50; ++i)
         QVERIFY(QMetaObject::invokeMethod(window, "AppendLog", Q_ARG(QString, QString::number(i)), Q_ARG(bool, true),
                                           Q_ARG(QColor, white)));
+    QTRY_COMPARE(logLines().size(), 52);
     QTRY_VERIFY(pane->verticalScrollBar()->maximum() > 0);
     QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
-    QCOMPARE(logLines().size(), 52);
 }
 
 void tst_MainWindowExt::trackerTableLayout()

@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -427,7 +428,8 @@ void tst_Viewer::twoByIdNamesCanBeToldApart()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The long names do not widen the window.
-    QCOMPARE(window->size(), QSize(680, 460) + QSize(0, window->statusBar()->height()));
+    QCOMPARE(window->size(),
+             QSize(680, 460) + QSize(0, window->menuBar()->height() + window->statusBar()->height()));
 
     auto *box = child<QComboBox>("comboBox_list_port");
     auto *edit = qobject_cast<ElidingLineEdit *>(box->lineEdit());

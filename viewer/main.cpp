@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
         return commandLine.exitCode();
     }
     MainWindow window;
+    window.useSettings();
     window.show();
     window.showAtStart(commandLine.isSet(showBytes.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());

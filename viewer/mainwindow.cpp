@@ -13,6 +13,7 @@
 
 #include <qcustomplot.h>
 
+#include "autoreconnect.h"
 #include "axisselection.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
@@ -29,6 +30,8 @@
 #include "replotthrottle.h"
 #include "serialtop.h"
 #include "statusline.h"
+#include "windowactions.h"
+#include "windowsettings.h"
 #include "workerthread.h"
 
 static void initResources()
@@ -74,6 +77,19 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::linkLost, statusLine,
             [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
+    actions = new WindowActions(this, ui->pushButton_connect_to_rs485, ui->toolButton_scan_port_rs485,
+                                QStringLiteral("Vandor Viewer"),
+                                tr("115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), "
+                                   "без управления потоком"));
+
+    autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
+    connect(autoReconnect, &AutoReconnect::retry, this, &MainWindow::requestConnect);
+    connect(autoReconnect, &AutoReconnect::message, this, &MainWindow::on_appendLog);
+    connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
+        statusLine->setDisconnected();
+        showDisconnected();
+    });
+
     thread->start(QThread::InheritPriority);
 
     setupPlot();
@@ -111,6 +127,8 @@ MainWindow::~MainWindow()
     // Stop the worker thread before the window goes; its objects are deleted on the way out.
     WorkerThread::stop(serialTop);
 
+    if (settings)
+        settings->save(linkPort);
     delete ui;
 }
 
@@ -128,6 +146,12 @@ void MainWindow::on_appendLog(QString s)
 
 void MainWindow::on_connectedChange(bool state)
 {
+    if (autoReconnect->retrying()) {
+        // The lost port is back: one line says so. A closed port while retrying was told already.
+        if (state)
+            autoReconnect->connected();
+        return;
+    }
     const QString port = ui->comboBox_list_port->currentText();
     if (state) {
         on_appendLog(tr("Connected to ") + port);
@@ -151,21 +175,30 @@ void MainWindow::showDisconnected()
 void MainWindow::on_linkLost(QString port, QString reason)
 {
     on_appendLog(LinkMessages::lost(port, reason));
+    autoReconnect->linkLost(port);
 }
 
 void MainWindow::on_openFailed(QString port, int kind, QString detail)
 {
+    // A retry that finds the port still missing is no news.
+    if (autoReconnect->retrying())
+        return;
     on_appendLog(LinkMessages::openFailureLine(port, kind, detail));
     showDisconnected();
 }
 
 void MainWindow::on_modemLinesMissing(QString port)
 {
+    // Said at the operator's connect already.
+    if (autoReconnect->retrying())
+        return;
     on_appendLog(LinkMessages::noModemLines(port));
 }
 
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
+    // Whatever the operator asks for now replaces the automatic retries.
+    autoReconnect->stop();
     // The link and a replay do not feed the decoder together.
     if (checked)
         capture->Player()->stop();
@@ -184,19 +217,33 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
         return;
     }
 
+    requestConnect(port);
+    ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+}
+
+void MainWindow::requestConnect(const QString &port)
+{
     // A record begun on an earlier connection would be completed by unrelated bytes.
     heightDecoder->reset();
 
-    serialPortSettings_t settings;
-    settings.name = port;
-    settings.baudRate = 115200;
-    settings.dataBits = QSerialPort::Data8;
-    settings.parity = QSerialPort::NoParity;
-    settings.stopBits = QSerialPort::OneStop;
-    settings.flowControl = QSerialPort::NoFlowControl;
+    serialPortSettings_t line;
+    line.name = port;
+    line.baudRate = 115200;
+    line.dataBits = QSerialPort::Data8;
+    line.parity = QSerialPort::NoParity;
+    line.stopBits = QSerialPort::OneStop;
+    line.flowControl = QSerialPort::NoFlowControl;
     linkPort = port;
-    serialTop->connectToDevice(&settings);
-    ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+    serialTop->connectToDevice(&line);
+}
+
+void MainWindow::useSettings()
+{
+    if (settings)
+        return;
+    settings = new WindowSettings(this, QStringLiteral("viewer"), ui->comboBox_list_port, ui->splitter_log,
+                                  {ui->checkBox_LogRxByte_rs485, ui->checkBox_autoReconnect});
+    settings->restore();
 }
 
 void MainWindow::showAtStart(bool receivedBytes)

@@ -11,6 +11,7 @@
 #include "linkcounters.h"
 #include "sweepcsv.h"
 
+class AutoReconnect;
 class CaptureControls;
 class HeightDecoder;
 class LogBatch;
@@ -23,6 +24,8 @@ class QTimer;
 class ReplotThrottle;
 class SerialTop;
 class StatusLine;
+class WindowActions;
+class WindowSettings;
 
 namespace Ui {
 class MainWindow;
@@ -51,6 +54,11 @@ public:
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
     StatusLine *Status() const { return statusLine; }
+    WindowActions *Actions() const { return actions; }
+
+    // Puts back what the last run remembered and remembers this run's choices when the window
+    // goes; windows made without it (tests, tools) leave the operator's settings alone.
+    void useSettings();
     CaptureControls *Capture() const { return capture; }
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed);
@@ -83,6 +91,7 @@ private slots:
 
 private:
     void showDisconnected();
+    void requestConnect(const QString &port);
     void handleRx(const QByteArray &data);
     void addPlotPoint(int graph, float value);
     void setupPlot();
@@ -116,6 +125,9 @@ private:
 
     PacedUpdate *heightShown = nullptr;
     LogBatch *logBatch = nullptr;
+    WindowActions *actions = nullptr;
+    AutoReconnect *autoReconnect = nullptr;
+    WindowSettings *settings = nullptr;
     CaptureControls *capture = nullptr;
     bool replaying = false;
     qint64 lastRxStamp = -1;

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
         return commandLine.exitCode();
     }
     MainWindow window;
+    window.useSettings();
     window.show();
     window.showAtStart(commandLine.isSet(showBytes.names().first()), commandLine.isSet(showObjects.names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QThread>
 
+#include "autoreconnect.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
 #include "capturerecorder.h"
@@ -26,6 +27,8 @@
 #include "serialtop.h"
 #include "trackertablefeed.h"
 #include "statusline.h"
+#include "windowactions.h"
+#include "windowsettings.h"
 #include "workerthread.h"
 
 namespace {
@@ -105,6 +108,20 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::linkLost, statusLine,
             [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
 
+    actions = new WindowActions(this, ui->toolButton_connect, ui->pushButton_com_scan,
+                                QStringLiteral("Vandor ZidevuDuv"),
+                                tr("115200 бод, 8N2 (8 бит данных, без чётности, 2 стоповых бита), "
+                                   "без управления потоком"));
+
+    autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
+    connect(autoReconnect, &AutoReconnect::retry, this, [this](const QString &port) { serialTop->ReconnectToPort(port); });
+    connect(autoReconnect, &AutoReconnect::message, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
+    connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
+        statusLine->setDisconnected();
+        const QSignalBlocker blocker(ui->toolButton_connect);
+        ui->toolButton_connect->setChecked(false);
+    });
+
     capture = new CaptureControls(this, statusLine);
     connect(capture, &CaptureControls::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     CaptureRecorder *recorder = capture->Recorder();
@@ -144,6 +161,8 @@ MainWindow::~MainWindow()
     // deleted on the way out of the thread.
     WorkerThread::stop(serialTop);
 
+    if (settings)
+        settings->save(linkPort);
     delete plotter;
     delete ui;
 }
@@ -174,8 +193,19 @@ void MainWindow::on_pushButton_com_scan_clicked()
     PortBox::fill(ui->comboBox_com_list);
 }
 
+void MainWindow::useSettings()
+{
+    if (settings)
+        return;
+    settings = new WindowSettings(this, QStringLiteral("viewer_ext"), ui->comboBox_com_list, ui->splitter_log,
+                                  {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj});
+    settings->restore();
+}
+
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
+    // Whatever the operator asks for now replaces the automatic retries.
+    autoReconnect->stop();
     if (checked) {
         // The link and a replay do not feed the decoder together.
         capture->Player()->stop();
@@ -195,7 +225,12 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
 void MainWindow::on_connectedChanged(bool state)
 {
     // The button follows the link: a failed open or a lost line leaves it ready for the next
-    // press. Blocked, so that showing the state sends no request.
+    // press. Blocked, so that showing the state sends no request. While the lost port is being
+    // retried it stays pressed: pressing it then is the operator's disconnect.
+    if (state)
+        autoReconnect->connected();
+    else if (autoReconnect->retrying())
+        return;
     const QSignalBlocker blocker(ui->toolButton_connect);
     ui->toolButton_connect->setChecked(state);
 }
@@ -203,6 +238,7 @@ void MainWindow::on_connectedChanged(bool state)
 void MainWindow::on_linkLost(QString port, QString reason)
 {
     AppendLog(LinkMessages::lost(port, reason), true, logWhite);
+    autoReconnect->linkLost(port);
 }
 
 void MainWindow::on_openFailed(QString port, int kind, QString detail)

@@ -11,6 +11,7 @@
 #include "graphcsv.h"
 #include "graphfile.h"
 
+class AutoReconnect;
 class CaptureControls;
 class LogBatch;
 class PacedUpdate;
@@ -19,6 +20,8 @@ class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
 class TrackerTableFeed;
+class WindowActions;
+class WindowSettings;
 class graph_plotter;
 
 namespace Ui {
@@ -52,6 +55,11 @@ public:
 
     graph_plotter *GraphPlotter() const { return plotter; }
     StatusLine *Status() const { return statusLine; }
+    WindowActions *Actions() const { return actions; }
+
+    // Puts back what the last run remembered and remembers this run's choices when the window
+    // goes; windows made without it (tests, tools) leave the operator's settings alone.
+    void useSettings();
     CaptureControls *Capture() const { return capture; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
@@ -103,6 +111,9 @@ private:
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
+    WindowActions *actions = nullptr;
+    AutoReconnect *autoReconnect = nullptr;
+    WindowSettings *settings = nullptr;
     CaptureControls *capture = nullptr;
     // The plot runs on the replay's clock from a replay until the next connect.
     bool replayClock = false;

@@ -114,6 +114,33 @@ void SerialTop::_connectToPort(QString name_port)
 {
     emit appendLog(QStringLiteral("Подключение..."), true, logColor);
 
+    const int rc = openPort(name_port);
+    if (rc == 0) {
+        emit appendLog(QStringLiteral("OK"), false, logColor);
+    } else {
+        emit appendLog(QStringLiteral("Ошибка подключения к порту"), false, logColor);
+        if (openFailureKind >= 0)
+            emit openFailed(name_port, openFailureKind, openFailureDetail);
+    }
+    emit connectedChanged(connected);
+}
+
+void SerialTop::ReconnectToPort(QString name_port)
+{
+    QMetaObject::invokeMethod(this, "_reconnectToPort", Qt::AutoConnection, Q_ARG(QString, name_port));
+}
+
+void SerialTop::_reconnectToPort(QString name_port)
+{
+    // The operator may have connected by hand in the meantime.
+    if (connected)
+        return;
+    if (openPort(name_port) == 0)
+        emit connectedChanged(true);
+}
+
+int SerialTop::openPort(const QString &name_port)
+{
     serialPortSettings_t settings;
     settings.name = name_port;
     settings.baudRate = 115200;
@@ -129,13 +156,8 @@ void SerialTop::_connectToPort(QString name_port)
         connected = true;
         // A frame cut off by an earlier loss or disconnect must not swallow the first new one.
         resetDecoder();
-        emit appendLog(QStringLiteral("OK"), false, logColor);
-    } else {
-        emit appendLog(QStringLiteral("Ошибка подключения к порту"), false, logColor);
-        if (openFailureKind >= 0)
-            emit openFailed(name_port, openFailureKind, openFailureDetail);
     }
-    emit connectedChanged(connected);
+    return rc;
 }
 
 void SerialTop::onOpenFailed(int kind, const QString &detail)

@@ -60,6 +60,9 @@ public slots:
     void SetLogRxByteEn(int state);
     void SetLogTxByteEn(int state);
     void Init();
+    // The same open without the log lines, for the automatic retries after a lost link; a failed
+    // retry is reported by nothing, a good one by connectedChanged(true).
+    void ReconnectToPort(QString name_port);
     void SetRecording(bool on);
     void StartReplay();
     void ReplayRx(QByteArray data);
@@ -69,8 +72,10 @@ private slots:
     static uchar _calcCRC(QByteArray data);
     void _connectToPort(QString name_port);
     void _disconnectFromPort();
+    void _reconnectToPort(QString name_port);
 
 private:
+    int openPort(const QString &name_port);
     void _parseRxData(const QByteArray &data);
     void resetDecoder();
     void onOpenFailed(int kind, const QString &detail);

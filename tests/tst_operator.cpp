@@ -1,0 +1,506 @@
+// The operator's bench, through the real window on real socat lines: counters against what the
+// simulator sent, the no-data warning, a busy port, --port with --connect in the real program,
+// remembered settings, automatic reconnect, keys, tooltips and the About box. Built once per program.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "autoreconnect.h"
+#include "deviceframes.h"
+#include "mainwindow.h"
+#include "simulatorprocess.h"
+#include "statusline.h"
+#include "virtualserialline.h"
+#include "windowactions.h"
+#include "windowprobe.h"
+
+#ifdef OPERATOR_VIEWER_EXT
+#include "graph_plotter.h"
+#endif
+
+namespace {
+
+#ifdef OPERATOR_VIEWER_EXT
+const char *const application = "viewer_ext";
+const char *const programName = "Vandor ZidevuDuv";
+const char *const lineCode = "8N2";
+const char *const portBoxName = "comboBox_com_list";
+const char *const scanName = "pushButton_com_scan";
+const char *const buttonName = "toolButton_connect";
+const char *const logBoxName = "checkBox_LogRxByte";
+const QStringList otherControls{"checkBox_VisibleObj", "tableWidget_Tracker"};
+const QStringList simDevice{};
+// Header, objects and result: the frames of one measurement.
+constexpr int framesPerMessage(int objects) { return objects + 2; }
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line == QStringLiteral("Подключение...OK");
+}
+#else
+const char *const application = "viewer";
+const char *const programName = "Vandor Viewer";
+const char *const lineCode = "8N1";
+const char *const portBoxName = "comboBox_list_port";
+const char *const scanName = "toolButton_scan_port_rs485";
+const char *const buttonName = "pushButton_connect_to_rs485";
+const char *const logBoxName = "checkBox_LogRxByte_rs485";
+const QStringList otherControls{};
+const QStringList simDevice{"--device", "viewer"};
+constexpr int framesPerMessage(int) { return 1; }
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::heightRecord(1 + (i % 4000) / 100.0);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("Connected to "));
+}
+#endif
+
+// The adapter pulled out: the line dies and its names go with it, as the system removes the
+// device node and its by-id link. A name left behind would point at a pseudo-terminal number that
+// the next program to ask for one may get.
+void unplug(VirtualSerialLine &line)
+{
+    line.cut();
+    QFile::remove(line.devicePath());
+    QFile::remove(line.testPath());
+}
+
+// CPU seconds this process has used.
+double cpuSeconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+class tst_Operator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void countersMatchTheSimulator_data();
+    void countersMatchTheSimulator();
+    void noDataWarningAfterThePause();
+    void busyPortGivesTheBusyLine();
+    void connectsAtStartFromTheCommandLine();
+    void settingsSurviveARestart();
+    void autoReconnectBringsDataBack();
+    void keysAndHints();
+
+private:
+    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    QAbstractButton *button() const { return child<QAbstractButton>(buttonName); }
+    QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>("textEdit_log")); }
+    LinkCounters counters() const { return window->Status()->shown(); }
+    int count(const QString &part) const;
+    int connectedLines() const;
+    void newWindow(bool withSettings = false);
+    void connectTo(const QString &port);
+
+    QTemporaryDir config;
+    MainWindow *window = nullptr;
+};
+
+void tst_Operator::initTestCase()
+{
+    // Run by hand, outside CTest, the suite still keeps away from the operator's own settings.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+}
+
+void tst_Operator::init()
+{
+    QSettings(QStringLiteral("Vandor"), QLatin1String(application)).clear();
+    newWindow();
+}
+
+void tst_Operator::cleanup()
+{
+    delete window;
+    window = nullptr;
+    qunsetenv("VIEWER_EXTRA_PORTS");
+}
+
+void tst_Operator::newWindow(bool withSettings)
+{
+    delete window;
+    window = new MainWindow;
+    if (withSettings)
+        window->useSettings();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+int tst_Operator::count(const QString &part) const
+{
+    int n = 0;
+    for (const QString &line : logLines())
+        n += line.contains(part) ? 1 : 0;
+    return n;
+}
+
+int tst_Operator::connectedLines() const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += isConnectedLine(l) ? 1 : 0;
+    return n;
+}
+
+void tst_Operator::connectTo(const QString &port)
+{
+    const int before = connectedLines();
+    child<QComboBox>(portBoxName)->setCurrentText(port);
+    button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
+    QVERIFY(button()->isChecked());
+}
+
+void tst_Operator::countersMatchTheSimulator_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("exact");
+    QTest::addRow("clean") << QStringList{} << true;
+#ifdef OPERATOR_VIEWER_EXT
+    QTest::addRow("bad checksums and ends") << QStringList{"--bad-crc", "0.05", "--bad-end", "0.03", "--seed", "3"}
+                                            << true;
+#endif
+    QTest::addRow("lost bytes") << QStringList{"--lose-byte", "0.02", "--seed", "5"} << false;
+}
+
+// What the status line counts is what the simulator says it sent and spoiled.
+void tst_Operator::countersMatchTheSimulator()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, exact);
+    VirtualSerialLine line;
+    QVERIFY2(line.start(false), qPrintable(line.error()));
+    connectTo(line.devicePath());
+
+    constexpr int messages = 300;
+    constexpr int objects = 2;
+    SimulatorProcess sim;
+    QVERIFY(sim.run(simDevice + QStringList{"--port", line.testPath(), "--rate", "150", "--count", "300",
+                                            "--objects", QString::number(objects), "--random-chunks"}
+                    + faults));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    const SimulatorProcess::Summary s = sim.summary();
+    QCOMPARE(s.messages, qint64(messages));
+    QCOMPARE(s.dropped, 0);
+    QVERIFY(s.bytes > 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(counters().bytes, s.bytes, 5000);
+    const qint64 sent = qint64(messages) * framesPerMessage(objects);
+    if (exact) {
+        QTRY_COMPARE(counters().frames, sent - s.badCrc - s.badEnd);
+        QCOMPARE(counters().crcErrors, s.badCrc);
+        QCOMPARE(counters().endErrors, s.badEnd);
+        QCOMPARE(counters().resyncs, 0);
+    } else {
+        QVERIFY(s.lostBytes > 0);
+        // A lost byte spoils its own frame and at most the two after it.
+        QTRY_VERIFY2(counters().frames <= sent - s.lostBytes && counters().frames >= sent - 3 * s.lostBytes,
+                     qPrintable(QStringLiteral("%1 of %2, %3 lost").arg(counters().frames).arg(sent).arg(s.lostBytes)));
+#ifdef OPERATOR_VIEWER_EXT
+        QVERIFY(counters().crcErrors + counters().endErrors >= 1);
+#else
+        QVERIFY(counters().resyncs >= 1);
+#endif
+    }
+    // The operator reads the same figures in the status bar.
+    const QString bytesText = QStringLiteral("Байт: %1").arg(s.bytes);
+    QTRY_VERIFY2(window->Status()->text().contains(bytesText), qPrintable(window->Status()->text()));
+    QTRY_VERIFY2(window->Status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
+             qPrintable(window->Status()->text()));
+#ifdef OPERATOR_VIEWER_EXT
+    QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки CRC: %1").arg(counters().crcErrors)));
+    QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки конца: %1").arg(counters().endErrors)));
+#endif
+}
+
+void tst_Operator::noDataWarningAfterThePause()
+{
+    VirtualSerialLine line;
+    // The test holds its end, so the line stays up after the simulator has gone quiet.
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    connectTo(line.devicePath());
+
+    SimulatorProcess sim;
+    QVERIFY(sim.run(simDevice + QStringList{"--port", line.testPath(), "--rate", "20", "--duration", "2.5"}));
+    QTRY_VERIFY_WITH_TIMEOUT(counters().frames > 0, 5000);
+    // Frames flowing: no warning while the simulator sends.
+    QTest::qWait(StatusLine::silenceMs);
+    QVERIFY2(!window->Status()->warnsNoData(), qPrintable(window->Status()->text()));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    QElapsedTimer silent;
+    silent.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(QStringLiteral("Нет данных")), 4000);
+    QVERIFY2(silent.elapsed() <= 3000, qPrintable(QString::number(silent.elapsed())));
+    QVERIFY(window->Status()->warnsNoData());
+    QVERIFY(button()->isChecked());
+
+    // Data again clears it.
+    QVERIFY(line.write(validFrame(1) + validFrame(2)));
+    QTRY_VERIFY(!window->Status()->text().contains(QStringLiteral("Нет данных")));
+}
+
+// Another program holds the line (the simulator, with Qt's lock on the port): one line says so.
+void tst_Operator::busyPortGivesTheBusyLine()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    SimulatorProcess holder;
+    QVERIFY(holder.run(simDevice + QStringList{"--port", line.devicePath(), "--rate", "20", "--duration", "30"}));
+    // Its bytes at our end show that it has the port open.
+    QVERIFY2(!line.read(1, 5000).isEmpty(), "the simulator did not open the line");
+
+    child<QComboBox>(portBoxName)->setCurrentText(line.devicePath());
+    button()->click();
+    const QString busy = QStringLiteral("порт %1 занят другой программой").arg(line.devicePath());
+    QTRY_COMPARE(count(busy), 1);
+    QVERIFY(!button()->isChecked());
+    QTest::qWait(300);
+    QCOMPARE(count(busy), 1);
+}
+
+// The real program started with --port and --connect reads the line without a click.
+void tst_Operator::connectsAtStartFromTheCommandLine()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    QTemporaryDir dir;
+    const QString reportFile = dir.filePath(QStringLiteral("report"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIEWERS_RUN_REPORT"), reportFile);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(OPERATOR_PROGRAM_PATH),
+                  {"-platform", "offscreen", "--port", line.devicePath(), "--connect"});
+    QVERIFY(program.waitForStarted(10000));
+
+    const auto framesReported = [&reportFile] {
+        QFile f(reportFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &l : f.readAll().split('\n')) {
+            if (l.startsWith("frames "))
+                return l.mid(7).toLongLong();
+        }
+        return qint64(-1);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    int i = 0;
+    while (framesReported() <= 0 && waited.elapsed() < 15000 && program.state() == QProcess::Running) {
+        QVERIFY(line.write(validFrame(i++)));
+        QTest::qWait(100);
+    }
+    const qint64 frames = framesReported();
+    program.kill();
+    program.waitForFinished(5000);
+    QVERIFY2(frames > 0, qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+}
+
+void tst_Operator::settingsSurviveARestart()
+{
+    const QString portA = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0");
+    const QString portB = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K4QRS-if00-port0");
+    qputenv("VIEWER_EXTRA_PORTS", (portA + QLatin1Char(':') + portB).toLocal8Bit());
+    newWindow(true);
+
+    const QSize size = window->size() + QSize(120, 200);
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    auto *splitter = child<QSplitter>("splitter_log");
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total - 150, 150});
+    QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), 150);
+    child<QAbstractButton>("checkBox_autoReconnect")->click();
+    child<QAbstractButton>(logBoxName)->click();
+#ifdef OPERATOR_VIEWER_EXT
+    child<QAbstractButton>("checkBox_VisibleObj")->click();
+#endif
+    // The operator connects to the second port (absent here, so the attempt fails).
+    child<QComboBox>(portBoxName)->setCurrentIndex(1);
+    button()->click();
+    QTRY_VERIFY(!button()->isChecked());
+    window->close();
+    newWindow(true);
+
+    QTRY_COMPARE(window->size(), size);
+    QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), 150);
+    QVERIFY(child<QAbstractButton>("checkBox_autoReconnect")->isChecked());
+    QVERIFY(child<QAbstractButton>(logBoxName)->isChecked());
+#ifdef OPERATOR_VIEWER_EXT
+    QVERIFY(child<QAbstractButton>("checkBox_VisibleObj")->isChecked());
+    // Restored as a click, so the objects graph follows the box.
+    QVERIFY(window->GraphPlotter()->Graph(1)->visible());
+#endif
+    QCOMPARE(child<QComboBox>(portBoxName)->currentText(), portB);
+    // Remembered where the suite's own configuration lives, under the program's name.
+    QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Vandor/")
+                          + QLatin1String(application) + QStringLiteral(".conf")));
+
+    // A remembered port that is not listed is not typed in: the first listed one stays current.
+    qputenv("VIEWER_EXTRA_PORTS", portA.toLocal8Bit());
+    newWindow(true);
+    QCOMPARE(child<QComboBox>(portBoxName)->currentText(), portA);
+}
+
+void tst_Operator::autoReconnectBringsDataBack()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    child<QAbstractButton>("checkBox_autoReconnect")->click();
+    connectTo(line.devicePath());
+    QVERIFY(line.write(validFrame(1) + validFrame(2) + validFrame(3)));
+    QTRY_COMPARE(counters().frames, 3);
+
+    const QString retrying = QStringLiteral("Переподключение к порту %1 каждую секунду...").arg(line.devicePath());
+    const QString back = QStringLiteral("Связь с портом %1 восстановлена").arg(line.devicePath());
+    int linesBefore = logLines().size();
+    unplug(line);
+    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 1, 5000);
+    // Pressed while retrying: a press now is the operator's disconnect.
+    QVERIFY(button()->isChecked());
+
+    // Three failed retries: no spinning, no new lines.
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer span;
+    span.start();
+    QTest::qWait(3 * AutoReconnect::intervalMs + 200);
+    const double cpu = (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0);
+    QVERIFY2(cpu < 0.25, qPrintable(QString::number(cpu)));
+    const QStringList afterLoss = logLines().mid(linesBefore);
+    QVERIFY2(afterLoss.size() == 2 && afterLoss.at(0).contains(QStringLiteral("потеряна")) && afterLoss.at(1) == retrying,
+             qPrintable(afterLoss.join(QStringLiteral(" | "))));
+
+    linesBefore = logLines().size();
+    QVERIFY2(line.restart(true), qPrintable(line.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(count(back), 1, 2 * AutoReconnect::intervalMs + 1000);
+    QVERIFY(button()->isChecked());
+    QVERIFY2(window->Status()->text().startsWith(QStringLiteral("Подключено")), qPrintable(window->Status()->text()));
+    QVERIFY(line.write(validFrame(4) + validFrame(5)));
+    QTRY_COMPARE(counters().frames, 5);
+    QTest::qWait(AutoReconnect::intervalMs + 200);
+    QCOMPARE(logLines().mid(linesBefore), QStringList{back});
+
+    // The operator's disconnect while retrying ends the retries: the line back finds nobody.
+    unplug(line);
+    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 2, 5000);
+    button()->click();
+    QVERIFY(!button()->isChecked());
+    QVERIFY2(line.restart(true), qPrintable(line.error()));
+    QTest::qWait(2 * AutoReconnect::intervalMs + 300);
+    QCOMPARE(count(back), 1);
+    QVERIFY(!button()->isChecked());
+    QVERIFY(line.write(validFrame(6)));
+    QTest::qWait(300);
+    QCOMPARE(counters().frames, 5);
+
+    // Unticking the box while retrying gives up too, and the button shows it.
+    connectTo(line.devicePath());
+    unplug(line);
+    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 3, 5000);
+    child<QAbstractButton>("checkBox_autoReconnect")->click();
+    QVERIFY(!button()->isChecked());
+    QVERIFY2(line.restart(true), qPrintable(line.error()));
+    QTest::qWait(AutoReconnect::intervalMs + 300);
+    QCOMPARE(count(back), 1);
+}
+
+void tst_Operator::keysAndHints()
+{
+    // Every button and check box says what it does.
+    const QRegularExpression formButton(QStringLiteral("^(pushButton|toolButton|checkBox|radioButton)_"));
+    int buttons = 0;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>(formButton)) {
+        QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+        ++buttons;
+    }
+    QVERIFY(buttons >= 4);
+
+    // Tab reaches every control and comes round again.
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *portBox = child<QComboBox>(portBoxName);
+    portBox->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(portBox->hasFocus() || portBox->isAncestorOf(QApplication::focusWidget()));
+    QStringList reached;
+    for (int i = 0; i < 30; ++i) {
+        QWidget *w = QApplication::focusWidget();
+        while (w && w != window && !w->objectName().contains(QLatin1Char('_')))
+            w = w->parentWidget();
+        if (w && !reached.contains(w->objectName()))
+            reached << w->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList controls = QStringList{portBoxName, scanName, buttonName, logBoxName, "checkBox_autoReconnect",
+                                             "textEdit_log"}
+            + otherControls;
+    for (const QString &name : controls)
+        QVERIFY2(reached.contains(name), qPrintable(name + QStringLiteral(" not in ") + reached.join(' ')));
+
+    // Ctrl+O connects and disconnects.
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    portBox->setCurrentText(line.devicePath());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(connectedLines(), 1);
+    QVERIFY(button()->isChecked());
+    QVERIFY(line.write(validFrame(1)));
+    QTRY_COMPARE(counters().frames, 1);
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(!button()->isChecked());
+    QTRY_VERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено")));
+
+    // F5 lists a port that came after the start.
+    QVERIFY(portBox->findText(QStringLiteral("/tmp/plugged-in-later")) < 0);
+    qputenv("VIEWER_EXTRA_PORTS", "/tmp/plugged-in-later");
+    QTest::keyClick(window, Qt::Key_F5);
+    QCOMPARE(portBox->itemText(0), QStringLiteral("/tmp/plugged-in-later"));
+
+    // Help, About: the program, its version and its line.
+    window->Actions()->aboutAction()->trigger();
+    auto *box = window->findChild<QMessageBox *>(QStringLiteral("aboutBox"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    for (const QString &part : {QString::fromLatin1(programName), QStringLiteral("1.0"), QStringLiteral("115200"),
+                                QString::fromLatin1(lineCode)})
+        QVERIFY2(box->text().contains(part), qPrintable(box->text()));
+    box->close();
+    QTRY_VERIFY(!window->findChild<QMessageBox *>(QStringLiteral("aboutBox")));
+}
+
+QTEST_MAIN(tst_Operator)
+#include "tst_operator.moc"

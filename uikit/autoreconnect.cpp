@@ -1,0 +1,42 @@
+#include "autoreconnect.h"
+
+#include <QAbstractButton>
+
+AutoReconnect::AutoReconnect(QAbstractButton *checkBox, QObject *parent)
+    : QObject(parent)
+    , checkBox(checkBox)
+{
+    timer.setInterval(intervalMs);
+    connect(&timer, &QTimer::timeout, this, [this] { emit retry(lostPort); });
+    connect(checkBox, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!on && retrying()) {
+            stop();
+            emit gaveUp();
+        }
+    });
+}
+
+bool AutoReconnect::linkLost(const QString &port)
+{
+    if (!checkBox->isChecked())
+        return false;
+    lostPort = port;
+    if (!retrying()) {
+        emit message(tr("Переподключение к порту %1 каждую секунду...").arg(port));
+        timer.start();
+    }
+    return true;
+}
+
+void AutoReconnect::connected()
+{
+    if (!retrying())
+        return;
+    timer.stop();
+    emit message(tr("Связь с портом %1 восстановлена").arg(lostPort));
+}
+
+void AutoReconnect::stop()
+{
+    timer.stop();
+}

@@ -1,0 +1,50 @@
+#include "windowactions.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "commandline.h"
+
+WindowActions::WindowActions(QMainWindow *window, QAbstractButton *connectButton, QAbstractButton *scanButton,
+                             const QString &programName, const QString &lineSettings)
+    : QObject(window)
+    , window(window)
+    , programName(programName)
+    , lineSettings(lineSettings)
+{
+    QMenu *link = window->menuBar()->addMenu(tr("&Связь"));
+    connectToggle = link->addAction(tr("Подключить / отключить"));
+    connectToggle->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_O));
+    connect(connectToggle, &QAction::triggered, connectButton, &QAbstractButton::click);
+    rescan = link->addAction(tr("Обновить список портов"));
+    rescan->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(rescan, &QAction::triggered, scanButton, &QAbstractButton::click);
+
+    QMenu *help = window->menuBar()->addMenu(tr("&Справка"));
+    about = help->addAction(tr("О программе..."));
+    connect(about, &QAction::triggered, this, &WindowActions::showAbout);
+
+    // Menu actions answer their keys only while the menu bar is shown; these must work anyway.
+    window->addAction(connectToggle);
+    window->addAction(rescan);
+}
+
+QString WindowActions::aboutText() const
+{
+    return tr("%1, версия %2\n\nНастройки линии: %3.\nПрограмма только читает порт и ничего не отправляет "
+              "устройству.")
+            .arg(programName, CommandLine::version(), lineSettings);
+}
+
+void WindowActions::showAbout()
+{
+    auto *box = new QMessageBox(QMessageBox::Information, tr("О программе %1").arg(programName), aboutText(),
+                                QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

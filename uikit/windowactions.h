@@ -1,0 +1,39 @@
+#ifndef WINDOWACTIONS_H
+#define WINDOWACTIONS_H
+
+#include <QObject>
+#include <QString>
+
+class QAbstractButton;
+class QAction;
+class QMainWindow;
+
+// The menu and keys both windows share: Ctrl+O presses the connect button, F5 the rescan button,
+// and Help → About names the program, its version and its line settings. The actions press the
+// window's own buttons, so a key does exactly what a click does.
+class WindowActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    WindowActions(QMainWindow *window, QAbstractButton *connectButton, QAbstractButton *scanButton,
+                  const QString &programName, const QString &lineSettings);
+
+    QAction *connectAction() const { return connectToggle; }
+    QAction *rescanAction() const { return rescan; }
+    QAction *aboutAction() const { return about; }
+    QString aboutText() const;
+
+    // Opens the About box without blocking the event loop; the box deletes itself when closed.
+    void showAbout();
+
+private:
+    QMainWindow *window = nullptr;
+    QString programName;
+    QString lineSettings;
+    QAction *connectToggle = nullptr;
+    QAction *rescan = nullptr;
+    QAction *about = nullptr;
+};
+
+#endif // WINDOWACTIONS_H
