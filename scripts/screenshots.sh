@@ -15,7 +15,9 @@ trap cleanup EXIT
 
 shoot() {
     local program=$1; shift
-    local device="$line_dir/$program-device" port="$line_dir/$program-line"
+    # The program's end is named like a stable by-id link, as a real adapter's would be.
+    mkdir -p "$line_dir/$program"
+    local device="$line_dir/$program/device" port="$line_dir/$program/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0"
     socat "pty,raw,echo=0,link=$device" "pty,raw,echo=0,link=$port" &
     pids+=($!)
     for _ in $(seq 100); do [ -e "$device" ] && [ -e "$port" ] && break; sleep 0.05; done

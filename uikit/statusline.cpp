@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int portWidthPx = 240;
+// The port box and the tooltip show the whole name; the state leaves room for the counters.
+constexpr int portWidthPx = 120;
 constexpr int rateSampleMs = 1000;
 
 } // namespace
