@@ -1,5 +1,7 @@
 #include "statusline.h"
 
+#include "elidinglabel.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
@@ -20,7 +22,9 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
 {
     qRegisterMetaType<LinkCounters>("LinkCounters");
 
-    stateLabel = addLabel();
+    // When the bar is too narrow for every field, the state and the age give way, with an
+    // ellipsis, and the counters stay whole.
+    stateLabel = addLabel(true);
     bytesLabel = addLabel();
     framesLabel = addLabel();
     rateLabel = addLabel();
@@ -30,7 +34,7 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
         endLabel = addLabel();
     if (fields.testFlag(Resyncs))
         resyncLabel = addLabel();
-    ageLabel = addLabel();
+    ageLabel = addLabel(true);
 
     timer.setInterval(refreshMs);
     connect(&timer, &QTimer::timeout, this, &StatusLine::refresh);
@@ -40,9 +44,9 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
     refresh();
 }
 
-QLabel *StatusLine::addLabel()
+QLabel *StatusLine::addLabel(bool mayShrink)
 {
-    auto *label = new QLabel(bar);
+    QLabel *label = mayShrink ? new ElidingLabel(bar) : new QLabel(bar);
     bar->addWidget(label);
     order.append(label);
     return label;

@@ -55,7 +55,7 @@ public slots:
 private:
     enum class Link { Disconnected, Connected, Lost, Replay };
 
-    QLabel *addLabel();
+    QLabel *addLabel(bool mayShrink = false);
     LinkCounters sinceConnect() const;
 
     QStatusBar *bar = nullptr;
