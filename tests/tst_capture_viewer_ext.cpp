@@ -2,7 +2,7 @@
 // recorded live from the simulator over a socat line, played back into a fresh window.
 #include <QComboBox>
 #include <QMenu>
-#include <QStatusBar>
+#include <QMenuBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -336,9 +336,11 @@ void tst_CaptureViewerExt::damagedAndForeignFiles()
 void tst_CaptureViewerExt::menuFollowsTheState()
 {
     MainWindow *window = newWindow();
-    auto *button = window->statusBar()->findChild<QToolButton *>(QStringLiteral("toolButton_capture"));
-    QVERIFY(button && button->isVisible());
-    QCOMPARE(button->menu(), window->Capture()->Menu());
+    // In the menu bar, before the help menu.
+    const QList<QAction *> top = window->menuBar()->actions();
+    QVERIFY(top.size() >= 2);
+    QCOMPARE(top.at(top.size() - 2)->menu(), window->Capture()->Menu());
+    QCOMPARE(top.at(top.size() - 2)->text(), QStringLiteral("&Запись"));
     QMap<QString, QAction *> actions;
     for (QAction *a : window->Capture()->Menu()->actions())
         actions.insert(a->text(), a);

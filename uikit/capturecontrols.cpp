@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -36,19 +37,25 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
     player = new CapturePlayer(this);
     field = status->addField();
 
-    // In the status bar, beside the recording's own field: a menu bar would take its height from
-    // the log pane.
-    menu = new QMenu(tr("Запись"), window);
-    button = new QToolButton(window->statusBar());
-    button->setObjectName(QStringLiteral("toolButton_capture"));
-    button->setText(tr("Запись"));
-    button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    button->setMenu(menu);
-    // No taller than the text fields, so the status bar keeps its height.
-    button->setMaximumHeight(field->sizeHint().height());
-    window->statusBar()->addPermanentWidget(button);
+    menu = new QMenu(tr("&Запись"), window);
+    if (auto *bar = qobject_cast<QMenuBar *>(window->menuWidget())) {
+        // Before the last menu ("Справка"), which stays last.
+        const QList<QAction *> top = bar->actions();
+        bar->insertMenu(top.isEmpty() ? nullptr : top.last(), menu);
+    } else {
+        // A window without a menu bar gets a button in the status bar; a new menu bar would take
+        // its height from the window's contents.
+        button = new QToolButton(window->statusBar());
+        button->setObjectName(QStringLiteral("toolButton_capture"));
+        button->setText(tr("Запись"));
+        button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setMenu(menu);
+        // No taller than the text fields, so the status bar keeps its height.
+        button->setMaximumHeight(field->sizeHint().height());
+        window->statusBar()->addPermanentWidget(button);
+    }
     recordAction = menu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
     stopRecordAction = menu->addAction(tr("Остановить запись"), recorder, &CaptureRecorder::stop);
     menu->addSeparator();

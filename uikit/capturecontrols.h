@@ -14,10 +14,10 @@ class QMenu;
 class QToolButton;
 class StatusLine;
 
-// The window's "Запись" menu, behind a button in the status bar: recording the received bytes
-// into a capture file and playing one back, with the choice of speed. A status-bar field shows
-// the recording's size; the status line shows the replay's progress in the link's place. The
-// window feeds the recorder and takes the player's chunks.
+// The window's "Запись" menu (in the menu bar, or behind a status-bar button in a window without
+// one): recording the received bytes into a capture file and playing one back, with the choice
+// of speed. A status-bar field shows the recording's size; the status line shows the replay's
+// progress in the link's place. The window feeds the recorder and takes the player's chunks.
 class CaptureControls : public QObject
 {
     Q_OBJECT
