@@ -39,6 +39,7 @@ private slots:
     void recordedSessionReplaysTheSame();
     void pausesCloseRecordsAtAnySpeed_data();
     void pausesCloseRecordsAtAnySpeed();
+    void pauseSeenLateStillClosesTheRecord();
 
 private:
     MainWindow *newWindow();
@@ -115,7 +116,11 @@ void tst_CaptureViewer::recordedSessionReplaysTheSame()
 
     MainWindow *replayed = newWindow();
     QVERIFY(replayAll(replayed, file, 0));
-    QCOMPARE(replayed->Status()->shown(), live->Status()->shown());
+    const LinkCounters a = live->Status()->shown();
+    const LinkCounters b = replayed->Status()->shown();
+    QCOMPARE(b.bytes, a.bytes);
+    QCOMPARE(b.frames, a.frames);
+    QCOMPARE(b.resyncs, a.resyncs);
     QCOMPARE(replayed->PlotKeys(), live->PlotKeys());
     QCOMPARE(replayed->PlotValues(), live->PlotValues());
     QTRY_COMPARE(child<QLabel>(replayed, "label_distance")->text(), child<QLabel>(live, "label_distance")->text());
@@ -161,6 +166,27 @@ void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed()
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
     QVERIFY2(rows[1].contains(start.toString(Qt::ISODateWithMs).left(19).toLatin1()), rows[1].constData());
     QVERIFY2(rows[2].contains(",0.120,"), rows[2].constData());
+}
+
+void tst_CaptureViewer::pauseSeenLateStillClosesTheRecord()
+{
+    // The window is busy through a pause on the line, so its pause timer cannot run before the
+    // next chunk; the record before the pause counts all the same, as it will in a replay.
+    MainWindow *window = newWindow();
+    const QString file = dir->filePath(QStringLiteral("busy.vcap"));
+    QVERIFY(window->Capture()->Recorder()->start(file));
+    QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
+                                      Q_ARG(QByteArray, DeviceFrames::heightRecord(3.0))));
+    QThread::msleep(HeightDecoder::settleMs + 10);
+    QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
+                                      Q_ARG(QByteArray, QByteArray("\x02", 1) + DeviceFrames::heightRecord(4.0))));
+    QTRY_COMPARE(window->PlotValues(), (QVector<double>{3.0, 4.0}));
+    window->Capture()->Recorder()->stop();
+
+    MainWindow *replayed = newWindow();
+    QVERIFY(replayAll(replayed, file, 0));
+    QCOMPARE(replayed->PlotValues(), window->PlotValues());
+    QCOMPARE(replayed->Status()->shown().resyncs, window->Status()->shown().resyncs);
 }
 
 QTEST_MAIN(tst_CaptureViewer)

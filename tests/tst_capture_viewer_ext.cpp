@@ -2,8 +2,9 @@
 // recorded live from the simulator over a socat line, played back into a fresh window.
 #include <QComboBox>
 #include <QMenu>
-#include <QStatusBar>
+#include <QMenuBar>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -246,15 +247,18 @@ void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
         clock.start();
         window->replay(file, speed);
         QVERIFY(player->isPlaying());
-        QVERIFY(window->Capture()->fieldText().startsWith(QStringLiteral("Воспроизведение: ")));
-        QVERIFY(window->Status()->text().startsWith(QStringLiteral("Воспроизведение: paced.vcap")));
+        const QRegularExpression state(QStringLiteral("^Воспроизведение (\\d+)%: paced\\.vcap \\|"));
+        QTRY_VERIFY2(state.match(window->Status()->text()).hasMatch(), qPrintable(window->Status()->text()));
+        // Progress is told five times a second, so the slower replay shows some on its way.
+        if (speed == 1.0)
+            QTRY_VERIFY(state.match(window->Status()->text()).captured(1).toInt() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), 5000);
         const qint64 ms = clock.elapsed();
         const qint64 expected = qint64(600 / speed);
         QVERIFY2(ms >= expected - 20 && ms < expected + 400, qPrintable(QString::number(ms)));
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toInt(), 1000);
-        QVERIFY(window->Capture()->fieldText().isEmpty());
+        QVERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено |")));
         // The plot's time axis is the recording's: one point per 60 ms, from the first result.
         const QVector<double> keys = window->GraphPlotter()->Keys(0);
         QCOMPARE(keys.size(), 11);
@@ -332,9 +336,11 @@ void tst_CaptureViewerExt::damagedAndForeignFiles()
 void tst_CaptureViewerExt::menuFollowsTheState()
 {
     MainWindow *window = newWindow();
-    auto *button = window->statusBar()->findChild<QToolButton *>(QStringLiteral("toolButton_capture"));
-    QVERIFY(button && button->isVisible());
-    QCOMPARE(button->menu(), window->Capture()->Menu());
+    // In the menu bar, before the help menu.
+    const QList<QAction *> top = window->menuBar()->actions();
+    QVERIFY(top.size() >= 2);
+    QCOMPARE(top.at(top.size() - 2)->menu(), window->Capture()->Menu());
+    QCOMPARE(top.at(top.size() - 2)->text(), QStringLiteral("&Запись"));
     QMap<QString, QAction *> actions;
     for (QAction *a : window->Capture()->Menu()->actions())
         actions.insert(a->text(), a);

@@ -400,6 +400,8 @@ void tst_Operator::autoReconnectBringsDataBack()
     span.start();
     QTest::qWait(3 * AutoReconnect::intervalMs + 200);
     const double cpu = (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0);
+    qInfo("CPU while retrying a missing port: %.1f%% of a core", cpu * 100);
+    // 5% is the goal; the margin keeps a loaded machine from failing the suite.
     QVERIFY2(cpu < 0.25, qPrintable(QString::number(cpu)));
     const QStringList afterLoss = logLines().mid(linesBefore);
     QVERIFY2(afterLoss.size() == 2 && afterLoss.at(0).contains(QStringLiteral("потеряна")) && afterLoss.at(1) == retrying,

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "elidinglabel.h"
 #include "statusline.h"
 
 namespace {
@@ -28,6 +29,7 @@ class tst_StatusLine : public QObject
 private slots:
     void fieldsOfEachProgram_data();
     void fieldsOfEachProgram();
+    void narrowBarKeepsTheCountersWhole();
     void countsStartAtTheOperatorsConnect();
     void lostLinkKeepsItsReasonUntilDisconnect();
     void silenceWarnsOnlyWhileConnected();
@@ -143,6 +145,45 @@ void tst_StatusLine::extraFieldComesBeforeTheAge()
     QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) > text.indexOf(QStringLiteral("Ресинхр.")), qPrintable(text));
     QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) < text.indexOf(QStringLiteral("Последний")), qPrintable(text));
     QVERIFY(extra->isVisibleTo(&window));
+}
+
+// Too little room for every field: the state and the age give way with an ellipsis, the counters
+// are read whole, and the line's text stays the whole text.
+void tst_StatusLine::narrowBarKeepsTheCountersWhole()
+{
+    const QString port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0");
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    StatusLine line(window.statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
+    line.setCounters(counts(123456, 7890, 12, 3));
+    line.setConnected(false, QString());
+    line.setDisconnected();
+    line.setConnected(true, port);
+    line.setCounters(counts(223456, 8890, 14, 3));
+    window.resize(850, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    line.refresh();
+    QApplication::processEvents();
+
+    int shrunk = 0;
+    for (QLabel *label : window.statusBar()->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        if (auto *eliding = qobject_cast<ElidingLabel *>(label)) {
+            if (eliding->shownText() != eliding->text()) {
+                QVERIFY2(eliding->shownText().endsWith(QChar(0x2026)), qPrintable(eliding->shownText()));
+                ++shrunk;
+            }
+            continue;
+        }
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
+        QVERIFY(label->geometry().right() <= window.statusBar()->width());
+    }
+    QVERIFY(shrunk >= 1);
+    QVERIFY2(line.text().startsWith(QStringLiteral("Подключено: /dev/")), qPrintable(line.text()));
+    QVERIFY2(line.text().contains(QStringLiteral("Байт: 100000 | Кадров: 1000")), qPrintable(line.text()));
 }
 
 QTEST_MAIN(tst_StatusLine)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -36,19 +37,25 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
     player = new CapturePlayer(this);
     field = status->addField();
 
-    // In the status bar, beside the recording's own field: a menu bar would take its height from
-    // the log pane.
-    menu = new QMenu(tr("Запись"), window);
-    button = new QToolButton(window->statusBar());
-    button->setObjectName(QStringLiteral("toolButton_capture"));
-    button->setText(tr("Запись"));
-    button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    button->setMenu(menu);
-    // No taller than the text fields, so the status bar keeps its height.
-    button->setMaximumHeight(field->sizeHint().height());
-    window->statusBar()->addPermanentWidget(button);
+    menu = new QMenu(tr("&Запись"), window);
+    if (auto *bar = qobject_cast<QMenuBar *>(window->menuWidget())) {
+        // Before the last menu ("Справка"), which stays last.
+        const QList<QAction *> top = bar->actions();
+        bar->insertMenu(top.isEmpty() ? nullptr : top.last(), menu);
+    } else {
+        // A window without a menu bar gets a button in the status bar; a new menu bar would take
+        // its height from the window's contents.
+        button = new QToolButton(window->statusBar());
+        button->setObjectName(QStringLiteral("toolButton_capture"));
+        button->setText(tr("Запись"));
+        button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setMenu(menu);
+        // No taller than the text fields, so the status bar keeps its height.
+        button->setMaximumHeight(field->sizeHint().height());
+        window->statusBar()->addPermanentWidget(button);
+    }
     recordAction = menu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
     stopRecordAction = menu->addAction(tr("Остановить запись"), recorder, &CaptureRecorder::stop);
     menu->addSeparator();
@@ -73,19 +80,10 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
         recordedBytes = bytes;
         updateField();
     });
-    connect(player, &CapturePlayer::aboutToStart, this, [this] {
-        stopReplayAction->setEnabled(true);
-        replayPermille = 0;
-        updateField();
-    });
-    connect(player, &CapturePlayer::progress, this, [this](int permille) {
-        replayPermille = permille;
-        updateField();
-    });
-    connect(player, &CapturePlayer::finished, this, [this] {
-        stopReplayAction->setEnabled(false);
-        updateField();
-    });
+    // The replay's progress goes with its name in the link's place.
+    connect(player, &CapturePlayer::aboutToStart, this, [this] { stopReplayAction->setEnabled(true); });
+    connect(player, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
+    connect(player, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
 }
 
 QAction *CaptureControls::addSpeed(double value)
@@ -119,12 +117,7 @@ QString CaptureControls::fieldText() const
 
 void CaptureControls::updateField()
 {
-    QStringList parts;
-    if (recorder->isRecording())
-        parts << tr("Запись: %1").arg(sizeText(recordedBytes));
-    if (player->isPlaying())
-        parts << tr("Воспроизведение: %1%").arg(QString::number(double(replayPermille) / 10.0, 'f', 1));
-    field->setText(parts.join(QStringLiteral(", ")));
+    field->setText(recorder->isRecording() ? tr("Запись: %1").arg(sizeText(recordedBytes)) : QString());
     field->setToolTip(recorder->isRecording() ? QDir::toNativeSeparators(recorder->fileName()) : QString());
 }
 

@@ -14,9 +14,10 @@ class QMenu;
 class QToolButton;
 class StatusLine;
 
-// The window's "Запись" menu, behind a button in the status bar: recording the received bytes into a capture file and playing one
-// back, with the choice of speed, and a status-bar field with the recording's size and the
-// replay's progress. The window feeds the recorder and takes the player's chunks.
+// The window's "Запись" menu (in the menu bar, or behind a status-bar button in a window without
+// one): recording the received bytes into a capture file and playing one back, with the choice
+// of speed. A status-bar field shows the recording's size; the status line shows the replay's
+// progress in the link's place. The window feeds the recorder and takes the player's chunks.
 class CaptureControls : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,6 @@ private:
     QLabel *field = nullptr;
     double speed = 1;
     qint64 recordedBytes = 0;
-    int replayPermille = 0;
 };
 
 #endif // CAPTURECONTROLS_H

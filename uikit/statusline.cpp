@@ -1,5 +1,7 @@
 #include "statusline.h"
 
+#include "elidinglabel.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
@@ -20,7 +22,9 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
 {
     qRegisterMetaType<LinkCounters>("LinkCounters");
 
-    stateLabel = addLabel();
+    // When the bar is too narrow for every field, the state and the age give way, with an
+    // ellipsis, and the counters stay whole.
+    stateLabel = addLabel(true);
     bytesLabel = addLabel();
     framesLabel = addLabel();
     rateLabel = addLabel();
@@ -30,7 +34,7 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
         endLabel = addLabel();
     if (fields.testFlag(Resyncs))
         resyncLabel = addLabel();
-    ageLabel = addLabel();
+    ageLabel = addLabel(true);
 
     timer.setInterval(refreshMs);
     connect(&timer, &QTimer::timeout, this, &StatusLine::refresh);
@@ -40,9 +44,9 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
     refresh();
 }
 
-QLabel *StatusLine::addLabel()
+QLabel *StatusLine::addLabel(bool mayShrink)
 {
-    auto *label = new QLabel(bar);
+    QLabel *label = mayShrink ? new ElidingLabel(bar) : new QLabel(bar);
     bar->addWidget(label);
     order.append(label);
     return label;
@@ -125,7 +129,15 @@ void StatusLine::setReplaying(const QString &name)
     rate = 0;
     link = Link::Replay;
     port = name;
+    replayPermille = 0;
     refresh();
+}
+
+void StatusLine::setReplayProgress(int permille)
+{
+    replayPermille = qBound(0, permille, 1000);
+    if (link == Link::Replay)
+        refresh();
 }
 
 void StatusLine::setReplayEnded()
@@ -157,7 +169,8 @@ void StatusLine::refresh()
         stateLabel->setToolTip(port);
         break;
     case Link::Replay:
-        stateLabel->setText(tr("Воспроизведение: %1")
+        stateLabel->setText(tr("Воспроизведение %1%: %2")
+                                    .arg(replayPermille / 10)
                                     .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
         stateLabel->setToolTip(port);
         break;

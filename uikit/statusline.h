@@ -48,12 +48,14 @@ public slots:
     // A recording is played into the window: new counts, as after a connect.
     void setReplaying(const QString &name);
     void setReplayEnded();
+    // How much of the recording has been played, 0..1000.
+    void setReplayProgress(int permille);
     void refresh();
 
 private:
     enum class Link { Disconnected, Connected, Lost, Replay };
 
-    QLabel *addLabel();
+    QLabel *addLabel(bool mayShrink = false);
     LinkCounters sinceConnect() const;
 
     QStatusBar *bar = nullptr;
@@ -72,6 +74,7 @@ private:
     Link link = Link::Disconnected;
     QString port;
     QString lostReason;
+    int replayPermille = 0;
     LinkCounters latest;
     LinkCounters base;
     bool framesSeen = false;

@@ -16,9 +16,16 @@ void HeightDecoder::feed(const QByteArray &chunk)
         return;
     pending.append(chunk);
     process();
-    if (!pending.isEmpty())
+    if (!pending.isEmpty() && pauseTimer)
         settle.start();
     else
+        settle.stop();
+}
+
+void HeightDecoder::setPauseTimer(bool on)
+{
+    pauseTimer = on;
+    if (!on)
         settle.stop();
 }
 

@@ -30,6 +30,9 @@ public:
     void flush();
     // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
     void reset();
+    // Off while a recording is replayed: the recorded pauses close the records then (flush()),
+    // not the pace of the replay.
+    void setPauseTimer(bool on);
 
     // Times the decoder lost the record boundaries and had to hunt again, since it was created.
     qint64 resyncs() const { return resyncCount; }
@@ -53,6 +56,7 @@ private:
     qint64 resyncCount = 0;
     qint64 recordCount = 0;
     int unreported = 0;
+    bool pauseTimer = true;
     QTimer settle;
     QTimer reportLater;
     QElapsedTimer sinceReport;

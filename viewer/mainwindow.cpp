@@ -276,7 +276,13 @@ void MainWindow::on_logRx(QByteArray data)
 {
     if (data.isEmpty())
         return;
-    capture->Recorder()->record(data, CaptureRecorder::stamp());
+    const qint64 stamp = CaptureRecorder::stamp();
+    // A chunk that comes a pause after the last one closes the record before it even if the
+    // pause timer has not had its turn yet; a replay applies the same rule to the recorded times.
+    if (lastRxStamp >= 0 && stamp - lastRxStamp >= qint64(HeightDecoder::settleMs) * 1000)
+        heightDecoder->flush();
+    lastRxStamp = stamp;
+    capture->Recorder()->record(data, stamp);
     handleRx(data);
 }
 
@@ -292,6 +298,7 @@ void MainWindow::prepareReplay()
         ui->pushButton_connect_to_rs485->click();
     // The recording is shown from its start: a new sweep, a decoder without a partial record.
     ResetDecoding();
+    heightDecoder->setPauseTimer(false);
     replaying = true;
     statusLine->setCounters(counters);
     statusLine->setReplaying(QFileInfo(capture->Player()->fileName()).fileName());
@@ -299,8 +306,7 @@ void MainWindow::prepareReplay()
 
 void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
 {
-    // A pause in the recording closes a record as the pause on the line did, however fast
-    // the replay runs.
+    // A pause in the recording closes a record as it did live, however fast the replay runs.
     if (gapMicros >= qint64(HeightDecoder::settleMs) * 1000)
         heightDecoder->flush();
     handleRx(data);
@@ -309,6 +315,7 @@ void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
 void MainWindow::endReplay()
 {
     heightDecoder->flush();
+    heightDecoder->setPauseTimer(true);
     replaying = false;
     statusLine->setCounters(counters);
     statusLine->setReplayEnded();

@@ -130,6 +130,7 @@ private:
     WindowSettings *settings = nullptr;
     CaptureControls *capture = nullptr;
     bool replaying = false;
+    qint64 lastRxStamp = -1;
     float shownHeight = 0;
 };
 
