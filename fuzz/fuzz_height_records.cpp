@@ -3,6 +3,7 @@
 // stream whole, byte by byte and in the input's chunks shows the same heights and label.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
 #include <QTextEdit>
@@ -35,6 +36,9 @@ struct Shown
 {
     QVector<double> heights;
     QString label;
+    // A stall of the pause length between two chunks (a loaded machine) is a real pause to the
+    // window, which closes the record before it; such a run cannot be compared with the others.
+    bool paused = false;
     bool operator!=(const Shown &o) const { return heights != o.heights || label != o.label; }
 };
 
@@ -53,8 +57,14 @@ Shown run(const QVector<QByteArray> &chunks, bool logOn)
     if (!logPane->document()->isEmpty())
         logPane->clear();
     logBox->setChecked(logOn);
-    for (const QByteArray &chunk : chunks)
+    bool paused = false;
+    QElapsedTimer sinceChunk;
+    for (const QByteArray &chunk : chunks) {
+        if (sinceChunk.isValid() && sinceChunk.elapsed() >= HeightDecoder::settleMs - 2)
+            paused = true;
+        sinceChunk.start();
         feeder->feed(chunk);
+    }
     // What the pause after the last byte would pass on, without waiting for it.
     decoder->flush();
     showPending();
@@ -70,7 +80,7 @@ Shown run(const QVector<QByteArray> &chunks, bool logOn)
         nonEmpty += chunk.isEmpty() ? 0 : 1;
     if (rxLines != (logOn ? nonEmpty : 0))
         fail("not one received-byte line per chunk");
-    return Shown{window->PlotValues(), label->text()};
+    return Shown{window->PlotValues(), label->text(), paused};
 }
 
 QApplication *application = nullptr;
@@ -118,9 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             : QStringLiteral("Высота: %1 м").arg(QString::number(whole.heights.last(), 'f', 2));
     if (whole.label != expectedLabel)
         fail("label does not show the last height");
-    if (run(input.byteByByte(), input.flag) != whole)
+    const Shown bytes = run(input.byteByByte(), input.flag);
+    if (!bytes.paused && bytes != whole)
         fail("byte-by-byte feed differs from the whole stream");
-    if (run(input.chunked(), input.flag) != whole)
+    const Shown chunked = run(input.chunked(), input.flag);
+    if (!chunked.paused && chunked != whole)
         fail("chunked feed differs from the whole stream");
     return 0;
 }
