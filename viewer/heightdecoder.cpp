@@ -7,6 +7,8 @@ HeightDecoder::HeightDecoder(QObject *parent)
     settle.setInterval(settleMs);
     connect(&settle, &QTimer::timeout, this, &HeightDecoder::flush);
     reportLater.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, which would report twice within a second.
+    reportLater.setTimerType(Qt::PreciseTimer);
     connect(&reportLater, &QTimer::timeout, this, &HeightDecoder::reportResyncs);
 }
 
