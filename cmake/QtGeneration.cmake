@@ -38,3 +38,33 @@ if(NOT TARGET Viewers::QCustomPlot)
     add_library(Viewers::QCustomPlot INTERFACE IMPORTED)
     set_target_properties(Viewers::QCustomPlot PROPERTIES INTERFACE_LINK_LIBRARIES ${_viewers_qcp})
 endif()
+
+# Compiles Qt Linguist files (ARGN) to .qm with the chosen generation's lrelease and embeds them in
+# <target> under ":/i18n/"; the code registers them with Q_INIT_RESOURCE(<resource>) before loading.
+function(viewers_add_translations target resource)
+    if(VIEWERS_QT EQUAL 6)
+        find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+        qt6_add_translation(qm_files ${ARGN})
+        set(rcc Qt6::rcc)
+    else()
+        find_package(Qt5LinguistTools 5.12 REQUIRED)
+        qt5_add_translation(qm_files ${ARGN})
+        set(rcc Qt5::rcc)
+    endif()
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${resource}.qrc)
+    set(content "<RCC>\n  <qresource prefix=\"/i18n\">\n")
+    foreach(qm IN LISTS qm_files)
+        get_filename_component(name ${qm} NAME)
+        string(APPEND content "    <file>${name}</file>\n")
+    endforeach()
+    string(APPEND content "  </qresource>\n</RCC>\n")
+    file(WRITE ${qrc} "${content}")
+    # rcc is run here rather than by AUTORCC, so it waits for the .qm files it packs.
+    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${resource}.cpp)
+    add_custom_command(OUTPUT ${cpp}
+        COMMAND ${rcc} --name ${resource} --output ${cpp} ${qrc}
+        DEPENDS ${qrc} ${qm_files}
+        VERBATIM)
+    set_source_files_properties(${cpp} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+    target_sources(${target} PRIVATE ${cpp})
+endfunction()

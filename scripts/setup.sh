@@ -10,6 +10,8 @@ packages=(
     g++ cmake make pkg-config
     qtbase5-dev libqt5serialport5-dev libqt5svg5-dev libqcustomplot-dev
     qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot2.1-qt6 libgl-dev
+    qttools5-dev qttools5-dev-tools qttranslations5-l10n
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
     socat xvfb xauth
     clang libclang-rt-14-dev
     ccache

@@ -5,6 +5,7 @@
 // kept in one place so the rest of the code reads the same for both.
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -41,6 +42,16 @@ inline void prepareApplication()
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
+}
+
+// Where Qt's own translations (qtbase_*.qm) are installed.
+inline QString translationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
 #endif
 }
 

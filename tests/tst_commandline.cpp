@@ -16,6 +16,8 @@ private slots:
     void replayOptions();
     void programs_data();
     void programs();
+    void programLanguage_data();
+    void programLanguage();
 };
 
 void tst_CommandLine::parse_data()
@@ -145,6 +147,58 @@ void tst_CommandLine::programs()
         QVERIFY2(out.contains(c.inStdout), qPrintable(out));
         QVERIFY2(err.contains(c.inStderr), qPrintable(err));
     }
+}
+
+void tst_CommandLine::programLanguage_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("english");
+    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
+    for (const auto &p : programs) {
+        const QByteArray name = p.first.toLatin1();
+        QTest::addRow("%s: C locale is Russian", name.constData()) << p.second << "C.UTF-8" << QStringList{} << false;
+        QTest::addRow("%s: English system", name.constData()) << p.second << "en_US.UTF-8" << QStringList{} << true;
+        QTest::addRow("%s: --lang en", name.constData()) << p.second << "C.UTF-8" << QStringList{"--lang", "en"} << true;
+        QTest::addRow("%s: --lang ru on an English system", name.constData())
+                << p.second << "en_US.UTF-8" << QStringList{"--lang=ru"} << false;
+    }
+}
+
+// The real programs pick the language before anything is shown: their own help texts and Qt's
+// follow it.
+void tst_CommandLine::programLanguage()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, english);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANG"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList{"-platform", "offscreen", "--help"} + arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.contains("--lang <"), out.constData());
+    // The English locale is not installed here, so a Russian text there may not come out
+    // readable; its absence of English is what shows.
+    QCOMPARE(out.contains("Port selected at start."), english);
+    QCOMPARE(out.contains("Displays help on commandline options."), english);
+    if (!english && locale == QLatin1String("C.UTF-8")) {
+        QVERIFY2(out.contains(QStringLiteral("Порт, выбранный при запуске.").toUtf8()), out.constData());
+        QVERIFY2(out.contains(QStringLiteral("Вывод справки").toUtf8()), out.constData());
+    }
+
+    process.start(program, QStringList{"-platform", "offscreen", "--lang", "de"});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("de"));
 }
 
 QTEST_MAIN(tst_CommandLine)

@@ -8,6 +8,7 @@ const QString portOption = QStringLiteral("port");
 const QString connectOption = QStringLiteral("connect");
 const QString replayOption = QStringLiteral("replay");
 const QString replaySpeedOption = QStringLiteral("replay-speed");
+const QString langOption = QStringLiteral("lang");
 
 } // namespace
 
@@ -22,6 +23,9 @@ CommandLine::CommandLine(const QString &description)
     parser.addOption({replaySpeedOption,
                       QCoreApplication::translate("CommandLine", "Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - сразу целиком (по умолчанию 1)."),
                       QCoreApplication::translate("CommandLine", "x")});
+    parser.addOption({langOption,
+                      QCoreApplication::translate("CommandLine", "Язык интерфейса: ru или en (по умолчанию английский, если он язык системы, иначе русский)."),
+                      QCoreApplication::translate("CommandLine", "язык")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -46,6 +50,13 @@ bool CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("version"))) {
         outputText = QCoreApplication::applicationName() + QLatin1Char(' ') + version() + QLatin1Char('\n');
         code = 0;
+        return false;
+    }
+    if (parser.isSet(langOption) && parser.value(langOption) != QLatin1String("ru")
+            && parser.value(langOption) != QLatin1String("en")) {
+        outputText = QCoreApplication::translate("CommandLine", "Неизвестный язык: %1 (ru или en)")
+                             .arg(parser.value(langOption)) + QLatin1Char('\n');
+        code = 2;
         return false;
     }
     if (parser.isSet(replaySpeedOption)) {

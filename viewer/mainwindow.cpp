@@ -28,6 +28,7 @@
 #include "portbox.h"
 #include "runreport.h"
 #include "replotthrottle.h"
+#include "language.h"
 #include "serialtop.h"
 #include "statusline.h"
 #include "windowactions.h"
@@ -38,6 +39,17 @@ static void initResources()
 {
     // The resources are linked from a static library; this keeps them in the program.
     Q_INIT_RESOURCE(viewer);
+}
+
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(viewer_i18n);
+}
+
+bool MainWindow::useLanguage(const QString &language)
+{
+    initTranslations();
+    return Language::install(language, {QStringLiteral("viewer"), QStringLiteral("uikit")});
 }
 
 MainWindow::MainWindow(QWidget *parent)

@@ -40,6 +40,10 @@ public:
     static constexpr int logHeight = 100;
     static constexpr int logLineLimit = 20000;
 
+    // Installs the interface language, "ru" or "en" (see Language), for this program's texts and
+    // Qt's own; call before a window is built. False when the English texts could not be loaded.
+    static bool useLanguage(const QString &language);
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 

@@ -215,8 +215,8 @@ void graph_plotter::InitPlot()
     // No legend is shown, but its items would still be measured at every redraw.
     plot->legend->clearItems();
 
-    axes[0]->setLabel(QStringLiteral("Высота, см"));
-    timeAxis->setLabel(QStringLiteral("Время, чч:мм:сс"));
+    axes[0]->setLabel(tr("Высота, см"));
+    timeAxis->setLabel(tr("Время, чч:мм:сс"));
     axes[0]->setLabelColor(graphColours[0]);
     timeAxis->setLabelColor(graphColours[0]);
 

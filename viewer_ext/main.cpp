@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "commandline.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "qtcompat.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
     QApplication app(argc, argv);
+    MainWindow::useLanguage(Language::pick(app.arguments()));
     CommandLine commandLine(QStringLiteral("Vandor ZidevuDuv"));
     const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
                                        QCoreApplication::translate("main", "Отображать принятые байты с запуска."));

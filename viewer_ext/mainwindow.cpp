@@ -17,6 +17,7 @@
 #include "captureplayer.h"
 #include "capturerecorder.h"
 #include "graph_plotter.h"
+#include "language.h"
 #include "linkmessages.h"
 #include "logbatch.h"
 #include "logline.h"
@@ -47,6 +48,18 @@ static void initResources()
 {
     // The resources are linked from a static library; this keeps them in the program.
     Q_INIT_RESOURCE(viewer_ext);
+}
+
+static void initTranslations()
+{
+    // Linked from a static library; this keeps them in the program.
+    Q_INIT_RESOURCE(viewer_ext_i18n);
+}
+
+bool MainWindow::useLanguage(const QString &language)
+{
+    initTranslations();
+    return Language::install(language, {QStringLiteral("viewer_ext"), QStringLiteral("uikit")});
 }
 
 MainWindow::MainWindow(QWidget *parent)

@@ -113,13 +113,13 @@ void SerialTop::Init()
 
 void SerialTop::_connectToPort(QString name_port)
 {
-    emit appendLog(QStringLiteral("Подключение..."), true, logColor);
+    emit appendLog(tr("Подключение..."), true, logColor);
 
     const int rc = openPort(name_port);
     if (rc == 0) {
-        emit appendLog(QStringLiteral("OK"), false, logColor);
+        emit appendLog(tr("OK"), false, logColor);
     } else {
-        emit appendLog(QStringLiteral("Ошибка подключения к порту"), false, logColor);
+        emit appendLog(tr("Ошибка подключения к порту"), false, logColor);
         if (openFailureKind >= 0)
             emit openFailed(name_port, openFailureKind, openFailureDetail);
     }
@@ -183,7 +183,7 @@ void SerialTop::resetDecoder()
 
 void SerialTop::_disconnectFromPort()
 {
-    emit appendLog(QStringLiteral("Отключение..."), true, logColor);
+    emit appendLog(tr("Отключение..."), true, logColor);
     connected = false;
     worker->closePort();
     emit connectedChanged(false);
@@ -263,12 +263,12 @@ void SerialTop::handleFrame()
     // The end sequence is checked first: a frame with both faults reports only this one.
     if (f[12] != endByte || f[13] != endByte) {
         ++counters.endErrors;
-        emit appendLog(QStringLiteral("Ошибка EndSequence!!!"), true, logColor);
+        emit appendLog(tr("Ошибка EndSequence!!!"), true, logColor);
         return;
     }
     if (checksum(f + 4, 7) != f[11]) {
         ++counters.crcErrors;
-        emit appendLog(QStringLiteral("Ошибка CRC!!!"), true, logColor);
+        emit appendLog(tr("Ошибка CRC!!!"), true, logColor);
         return;
     }
     ++counters.frames;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "language.h"
 #include "mainwindow.h"
 #include "qtcompat.h"
 
@@ -38,12 +39,13 @@ int main(int argc, char *argv[])
     QtCompat::prepareApplication();
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output.png> [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru]\n", argv[0]);
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 8;
 
+    MainWindow::useLanguage(Language::pick(app.arguments()));
     MainWindow window;
     window.show();
     wait(500);

@@ -1,0 +1,392 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>AutoReconnect</name>
+    <message>
+        <source>Переподключение к порту %1 каждую секунду...</source>
+        <translation>Reconnecting to port %1 every second...</translation>
+    </message>
+    <message>
+        <source>Связь с портом %1 восстановлена</source>
+        <translation>Link to port %1 restored</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureControls</name>
+    <message>
+        <source>%1 КБ</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 МБ</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Запись принятых байтов и воспроизведение записи</source>
+        <translation>Record the received bytes and play a recording</translation>
+    </message>
+    <message>
+        <source>Записывать принятые байты…</source>
+        <translation>Record received bytes…</translation>
+    </message>
+    <message>
+        <source>Остановить запись</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Открыть запись…</source>
+        <translation>Open recording…</translation>
+    </message>
+    <message>
+        <source>Скорость воспроизведения</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>Остановить воспроизведение</source>
+        <translation>Stop playback</translation>
+    </message>
+    <message>
+        <source>Сразу целиком</source>
+        <translation>All at once</translation>
+    </message>
+    <message>
+        <source>Как записано (×1)</source>
+        <translation>As recorded (×1)</translation>
+    </message>
+    <message>
+        <source>×%1</source>
+        <translation>×%1</translation>
+    </message>
+    <message>
+        <source>Запись: %1</source>
+        <translation>Recording: %1</translation>
+    </message>
+    <message>
+        <source>Записывать принятые байты</source>
+        <translation>Record received bytes</translation>
+    </message>
+    <message>
+        <source>Записи принятых байтов (*.vcap);;Все файлы (*)</source>
+        <translation>Recordings of received bytes (*.vcap);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Открыть запись</source>
+        <translation>Open recording</translation>
+    </message>
+    <message>
+        <source>&amp;Запись</source>
+        <translation>&amp;Recording</translation>
+    </message>
+</context>
+<context>
+    <name>CapturePlayer</name>
+    <message>
+        <source>сразу целиком</source>
+        <translation>all at once</translation>
+    </message>
+    <message>
+        <source>скорость ×%1</source>
+        <translation>speed ×%1</translation>
+    </message>
+    <message>
+        <source>Неверная скорость воспроизведения: %1</source>
+        <translation>Invalid playback speed: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть запись %1: %2</source>
+        <translation>Could not open recording %1: %2</translation>
+    </message>
+    <message>
+        <source>Воспроизведение записи %1 (%2)</source>
+        <translation>Playing recording %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 фрагментов, %2 байт, %3 с записи</source>
+        <translation>%1 chunks, %2 bytes, %3 s of recording</translation>
+    </message>
+    <message>
+        <source>Воспроизведение прервано: %1, %2</source>
+        <translation>Playback interrupted: %1, %2</translation>
+    </message>
+    <message>
+        <source>Воспроизведение остановлено на повреждении файла %1: %2; воспроизведено: %3</source>
+        <translation>Playback stopped at damage in file %1: %2; played: %3</translation>
+    </message>
+    <message>
+        <source>Воспроизведение окончено: %1, %2</source>
+        <translation>Playback finished: %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureRecorder</name>
+    <message>
+        <source>Не удалось начать запись в %1: %2</source>
+        <translation>Could not start recording to %1: %2</translation>
+    </message>
+    <message>
+        <source>Запись принятых байтов в %1</source>
+        <translation>Recording received bytes to %1</translation>
+    </message>
+    <message>
+        <source>Запись остановлена из-за ошибки записи в %1: %2 (в файле %3 байт)</source>
+        <translation>Recording stopped by a write error in %1: %2 (%3 bytes in the file)</translation>
+    </message>
+    <message>
+        <source>Запись остановлена: %1, %2 байт принято, файл %3 байт</source>
+        <translation>Recording stopped: %1, %2 bytes received, file %3 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Порт, выбранный при запуске.</source>
+        <translation>Port selected at start.</translation>
+    </message>
+    <message>
+        <source>имя</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>Подключиться сразу после запуска (к порту из --port или к выбранному в списке).</source>
+        <translation>Connect right after start (to the port from --port or the one selected in the list).</translation>
+    </message>
+    <message>
+        <source>Воспроизвести запись принятых байтов при запуске.</source>
+        <translation>Play a recording of received bytes at start.</translation>
+    </message>
+    <message>
+        <source>файл</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - сразу целиком (по умолчанию 1).</source>
+        <translation>Playback speed: 1 - as recorded, 2 - twice as fast, 0 - all at once (default 1).</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>Язык интерфейса: ru или en (по умолчанию английский, если он язык системы, иначе русский).</source>
+        <translation>Interface language: ru or en (default: English if it is the system language, else Russian).</translation>
+    </message>
+    <message>
+        <source>язык</source>
+        <translation>language</translation>
+    </message>
+    <message>
+        <source>Неизвестный язык: %1 (ru или en)</source>
+        <translation>Unknown language: %1 (ru or en)</translation>
+    </message>
+    <message>
+        <source>Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)</source>
+        <translation>Invalid playback speed: %1 (a number from 0, 0 - all at once)</translation>
+    </message>
+</context>
+<context>
+    <name>CsvWriter</name>
+    <message>
+        <source>CSV сохранён: %1, строк данных: %2</source>
+        <translation>CSV saved: %1, data rows: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: %2</source>
+        <translation>Error: CSV not saved: %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LinkMessages</name>
+    <message>
+        <source>порт %1 не найден</source>
+        <translation>port %1 not found</translation>
+    </message>
+    <message>
+        <source>порт %1 занят другой программой</source>
+        <translation>port %1 is busy in another program</translation>
+    </message>
+    <message>
+        <source>нет доступа к порту %1; добавьте пользователя в группу dialout (sudo usermod -aG dialout $USER) и войдите в систему заново</source>
+        <translation>no access to port %1; add the user to the group dialout (sudo usermod -aG dialout $USER) and log in again</translation>
+    </message>
+    <message>
+        <source>порт %1 не открывается (%2)</source>
+        <translation>port %1 does not open (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к порту</source>
+        <translation>Port connection error</translation>
+    </message>
+    <message>
+        <source>Связь с портом %1 потеряна (%2)</source>
+        <translation>Link to port %1 lost (%2)</translation>
+    </message>
+    <message>
+        <source>Примечание: у линии %1 нет линий управления модемом, DTR не выставлен</source>
+        <translation>Note: line %1 has no modem control lines, DTR not raised</translation>
+    </message>
+</context>
+<context>
+    <name>PlotControl</name>
+    <message>
+        <source>ПАУЗА (пробел — продолжить)</source>
+        <translation>PAUSED (Space to resume)</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Вписать по данным</source>
+        <translation>Fit to data</translation>
+    </message>
+    <message>
+        <source>Исходный вид</source>
+        <translation>Reset view</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>Изображение PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Рисунок SVG (*.svg)</source>
+        <translation>SVG drawing (*.svg)</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение графика</source>
+        <translation>Save plot picture</translation>
+    </message>
+    <message>
+        <source>Ошибка: изображение не сохранено: %1: %2</source>
+        <translation>Error: picture not saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>нет графика</source>
+        <translation>no plot</translation>
+    </message>
+    <message>
+        <source>неизвестный формат, нужно .png, .pdf или .svg</source>
+        <translation>unknown format, use .png, .pdf or .svg</translation>
+    </message>
+    <message>
+        <source>запись не удалась</source>
+        <translation>writing failed</translation>
+    </message>
+    <message>
+        <source>старый файл не удаляется</source>
+        <translation>the old file cannot be removed</translation>
+    </message>
+    <message>
+        <source>Изображение сохранено: %1</source>
+        <translation>Picture saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>Отключено</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>Подключено: %1</source>
+        <translation>Connected: %1</translation>
+    </message>
+    <message>
+        <source>Связь потеряна: %1</source>
+        <translation>Link lost: %1</translation>
+    </message>
+    <message>
+        <source>Байт: %1</source>
+        <translation>Bytes: %1</translation>
+    </message>
+    <message>
+        <source>Записей: %1</source>
+        <translation>Records: %1</translation>
+    </message>
+    <message>
+        <source>Кадров: %1</source>
+        <translation>Frames: %1</translation>
+    </message>
+    <message>
+        <source>%1 зап/с</source>
+        <translation>%1 rec/s</translation>
+    </message>
+    <message>
+        <source>%1 кадр/с</source>
+        <translation>%1 frames/s</translation>
+    </message>
+    <message>
+        <source>Ошибки CRC: %1</source>
+        <translation>CRC errors: %1</translation>
+    </message>
+    <message>
+        <source>Ошибки конца: %1</source>
+        <translation>End errors: %1</translation>
+    </message>
+    <message>
+        <source>Ресинхр.: %1</source>
+        <translation>Resync: %1</translation>
+    </message>
+    <message>
+        <source>Нет данных %1 с</source>
+        <translation>No data for %1 s</translation>
+    </message>
+    <message>
+        <source>Последний кадр: %1 с назад</source>
+        <translation>Last frame: %1 s ago</translation>
+    </message>
+    <message>
+        <source>Воспроизведение %1%: %2</source>
+        <translation>Playback %1%: %2</translation>
+    </message>
+</context>
+<context>
+    <name>WindowActions</name>
+    <message>
+        <source>&amp;Связь</source>
+        <translation>&amp;Link</translation>
+    </message>
+    <message>
+        <source>Подключить / отключить</source>
+        <translation>Connect / disconnect</translation>
+    </message>
+    <message>
+        <source>Обновить список портов</source>
+        <translation>Refresh the port list</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>О программе...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>%1, версия %2
+
+Настройки линии: %3.
+Программа только читает порт и ничего не отправляет устройству.</source>
+        <translation>%1, version %2
+
+Line settings: %3.
+The program only reads the port and sends nothing to the device.</translation>
+    </message>
+    <message>
+        <source>О программе %1</source>
+        <translation>About %1</translation>
+    </message>
+</context>
+</TS>
