@@ -5,8 +5,28 @@
 
 #include <qcustomplot.h>
 
+#include "elapsedtimeticker.h"
 #include "graph_plotter.h"
 #include "windowprobe.h"
+
+namespace {
+
+struct TimeLabels : ElapsedTimeTicker
+{
+    using ElapsedTimeTicker::getTickLabel;
+};
+
+struct DateTimeLabels : QCPAxisTickerDateTime
+{
+    DateTimeLabels()
+    {
+        setDateTimeSpec(Qt::UTC);
+        setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    }
+    using QCPAxisTickerDateTime::getTickLabel;
+};
+
+} // namespace
 
 class tst_GraphPlotter : public QObject
 {
@@ -29,6 +49,8 @@ private slots:
     void clickOnTimeAxisBindsTime();
     void clickOnDefaultAxisOrEmptySpaceUnbinds();
     void redrawsAreMerged();
+    void timeLabelsAsTheDateTimeTickerWritesThem_data();
+    void timeLabelsAsTheDateTimeTickerWritesThem();
 
 private:
     QPoint pointOnPart(QCPAxis *axis, QCPAxis::SelectablePart part) const;
@@ -357,6 +379,24 @@ void tst_GraphPlotter::redrawsAreMerged()
     QTRY_COMPARE_WITH_TIMEOUT(replots.count() >= 1 && replots.count() <= 2, true, 200);
     QTest::qWait(50);
     QVERIFY(replots.count() <= 2);
+}
+
+void tst_GraphPlotter::timeLabelsAsTheDateTimeTickerWritesThem_data()
+{
+    QTest::addColumn<double>("seconds");
+    for (double t : {0.0, 0.0004, 0.999, 1.0, 59.9999, 61.0, 3599.0, 3600.0, 86399.5, 86400.0, 90061.0, 1e9 + 0.5,
+                     -0.0004, -0.001, -1.0, -59.5, -3601.5, -86400.0, -90061.25})
+        QTest::addRow("%g s", t) << t;
+}
+
+void tst_GraphPlotter::timeLabelsAsTheDateTimeTickerWritesThem()
+{
+    QFETCH(double, seconds);
+    TimeLabels own;
+    DateTimeLabels reference;
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian)})
+        QCOMPARE(own.getTickLabel(seconds, locale, QLatin1Char('g'), 0),
+                 reference.getTickLabel(seconds, locale, QLatin1Char('g'), 0));
 }
 
 QTEST_MAIN(tst_GraphPlotter)

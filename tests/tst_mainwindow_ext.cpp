@@ -124,7 +124,8 @@ void tst_MainWindowExt::formObjects()
     QFETCH(QString, text);
     QWidget *w = window->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+    // The plot is a QCustomPlot of the window's own kind, which draws the same pictures for less.
+    QVERIFY2(w->inherits(qPrintable(className)), w->metaObject()->className());
     if (auto *label = qobject_cast<QLabel *>(w))
         QCOMPARE(label->text(), text);
     else if (auto *button = qobject_cast<QAbstractButton *>(w))

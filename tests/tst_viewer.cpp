@@ -44,6 +44,7 @@ private slots:
     void decoding_data();
     void decoding();
     void sweepsOfAThousand();
+    void curveDrawnInStripsLooksWhole();
     void resyncIsLoggedAndCounted();
     void reconnectDropsAPartialRecord();
     void rxByteLineAfterDecoding();
@@ -173,6 +174,28 @@ void tst_Viewer::decoding()
         QCOMPARE(float(window->PlotValues().at(i)), float(heights.at(i)));
     }
     QCOMPARE(child<QCustomPlot>("widget_plotter")->graph(0)->dataCount(), heights.size());
+}
+
+void tst_Viewer::curveDrawnInStripsLooksWhole()
+{
+    auto *plot = child<QCustomPlot>("widget_plotter");
+    // Records come a few at a time, as from the line; each picture draws only the strip that the
+    // new ones touch. The first sweep ends and a second begins on the way.
+    const int total = 1100;
+    int raw = 0;
+    while (raw < total) {
+        QByteArray chunk;
+        for (int n = 0; n < 37 && raw < total; ++n, ++raw)
+            chunk += heightRecord(raw % 13 == 0 ? 4900 : 2000 + (raw * 37) % 900);
+        feed(chunk);
+        QTest::qWait(5);
+    }
+    QTRY_COMPARE(window->PlotKeys().size(), total - 1000);
+    QTest::qWait(100); // the last picture
+    const QImage live = plot->grab().toImage();
+
+    plot->replot();
+    QCOMPARE(live, plot->grab().toImage());
 }
 
 void tst_Viewer::sweepsOfAThousand()

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include "plotwidget.h"
+
 ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
     : QObject(parent)
     , plot(plot)
@@ -17,10 +19,14 @@ void ReplotThrottle::request()
     schedule();
 }
 
-void ReplotThrottle::requestLayer(QCPLayer *layer)
+void ReplotThrottle::requestLayer(QCPLayer *layer, const QRect &area)
 {
+    if (area.isEmpty())
+        layerWhole = true;
+    else if (!layerWhole)
+        dirtyArea |= area;
     if (layer == dirtyLayer && timer.isActive())
-        return; // asked for once per record: the common case costs a compare
+        return; // asked for once per record: the common case costs little
     // Two different layers in one picture are cheaper drawn as a whole.
     if (dirtyLayer && dirtyLayer != layer)
         wholeDirty = true;
@@ -55,14 +61,21 @@ void ReplotThrottle::showNow()
         if (wholeDirty) {
             plot->replot(QCustomPlot::rpImmediateRefresh);
         } else if (dirtyLayer) {
-            // A buffered layer is redrawn into its own buffer and the buffers are put together
-            // again; anything else falls back to a whole redraw inside replot().
-            dirtyLayer->replot();
-            plot->repaint();
+            auto *widget = qobject_cast<PlotWidget *>(plot.data());
+            const bool inPart = !layerWhole && !dirtyArea.isEmpty() && widget
+                                && widget->redrawLayerArea(dirtyLayer, dirtyArea);
+            if (!inPart) {
+                // A buffered layer is redrawn into its own buffer and the buffers are put
+                // together again; anything else falls back to a whole redraw inside replot().
+                dirtyLayer->replot();
+                plot->repaint();
+            }
         }
     }
     wholeDirty = false;
     dirtyLayer = nullptr;
+    dirtyArea = QRect();
+    layerWhole = false;
     lastDrawMs = drawing.elapsed();
     sinceLast.start();
     emit shown();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 class QCPLayer;
@@ -25,7 +26,9 @@ public:
     // The whole plot changed (ranges, visibility, data on a layer shared with other things).
     void request();
     // Only what is drawn on this layer changed; it is redrawn alone if it has a buffer of its own.
-    void requestLayer(QCPLayer *layer);
+    // With an area (plot coordinates), only that part of it changed, which a PlotWidget layer
+    // made for it draws and shows alone.
+    void requestLayer(QCPLayer *layer, const QRect &area = QRect());
     // Nothing in the plot changed, but texts shown beside it did.
     void requestShow();
 
@@ -42,6 +45,8 @@ private:
     QPointer<QCustomPlot> plot;
     QPointer<QCPLayer> dirtyLayer;
     bool wholeDirty = false;
+    QRect dirtyArea;           // empty: the whole layer
+    bool layerWhole = false;
     QTimer timer;
     QElapsedTimer sinceLast;   // since the end of the last picture
     qint64 lastDrawMs = 0;

@@ -1,9 +1,11 @@
 #include "runreport.h"
 
-#include <QSaveFile>
+#include <QFile>
 #include <QTextStream>
 
 #include "replotthrottle.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -85,8 +87,12 @@ void RunReport::pictureShown()
 
 void RunReport::write()
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Written beside and renamed over, so that a reader never sees half a report. Not through
+    // QSaveFile: its sync to disk, once a second in the GUI thread, stalls the very pictures
+    // whose delay the report measures.
+    const QString partName = fileName + QStringLiteral(".part");
+    QFile file(partName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
     const double flowingSeconds = double(lastArrivalNs - firstArrivalNs) / 1e9;
     QTextStream out(&file);
@@ -101,5 +107,7 @@ void RunReport::write()
         << "latency_ms_p99 " << percentile(latencyHistogram, latencySamples, 0.99) << '\n'
         << "latency_ms_max " << latencyMaxMs << '\n';
     out.flush();
-    file.commit();
+    file.close();
+    if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(fileName).constData()) != 0)
+        QFile::remove(partName);
 }

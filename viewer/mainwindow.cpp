@@ -13,6 +13,8 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
 #include "autoreconnect.h"
 #include "axisselection.h"
 #include "capturecontrols.h"
@@ -23,14 +25,18 @@
 #include "linkmessages.h"
 #include "logbatch.h"
 #include "logline.h"
+#include "partialgraph.h"
 #include "pacedupdate.h"
 #include "plotcontrol.h"
+#include "plotlayer.h"
+#include "plotwidget.h"
 #include "portbox.h"
 #include "runreport.h"
 #include "replotthrottle.h"
 #include "language.h"
 #include "serialtop.h"
 #include "statusline.h"
+#include "steadylabel.h"
 #include "windowactions.h"
 #include "windowsettings.h"
 #include "workerthread.h"
@@ -111,7 +117,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(heightDecoder, &HeightDecoder::resyncReport, this, &MainWindow::on_resyncReport);
 
     timerRxByteStatus = new QTimer(this);
-    timerRxByteStatus->setInterval(200);
+    timerRxByteStatus->setInterval(lampMs);
     timerRxByteStatus->setSingleShot(true);
     connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
 
@@ -336,8 +342,12 @@ void MainWindow::endReplay()
 void MainWindow::handleRx(const QByteArray &data)
 {
     ui->radioButton_rx_byte_status->setChecked(true);
-    timerRxByteStatus->setInterval(200);
-    timerRxByteStatus->start();
+    // The lamp goes dark 200 ms after the last chunk. Restarting the timer for each of up to
+    // thousands of chunks a second costs more than the rest of the chunk; the running timer
+    // looks at the last chunk's time when it fires instead.
+    sinceRx.start();
+    if (!timerRxByteStatus->isActive())
+        timerRxByteStatus->start(lampMs);
 
     counters.bytes += data.size();
     feeding = true;
@@ -352,6 +362,11 @@ void MainWindow::handleRx(const QByteArray &data)
 
 void MainWindow::on_timerRxByteStatusReset()
 {
+    const qint64 quiet = sinceRx.isValid() ? sinceRx.elapsed() : lampMs;
+    if (quiet < lampMs) {
+        timerRxByteStatus->start(int(lampMs - quiet));
+        return;
+    }
     ui->radioButton_rx_byte_status->setChecked(false);
 }
 
@@ -415,8 +430,22 @@ void MainWindow::addPlotPoint(int graph, float value)
         return;
     // Keys grow within a sweep, so this is an append, not a copy of the sweep.
     g->addData(key, double(value));
-    // Axes and grid stay put between records: only the curve's layer is drawn again.
-    throttle->requestLayer(g->layer());
+    // Axes and grid stay put between records: only the curve's layer is drawn again, and within
+    // a sweep only the strip from the previous point to this one.
+    throttle->requestLayer(g->layer(), key > 0 ? stripBetween(g->keyAxis(), key - 1, key) : QRect());
+}
+
+QRect MainWindow::stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const
+{
+    const double a = keyAxis->coordToPixel(fromKey);
+    const double b = keyAxis->coordToPixel(toKey);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return QRect();
+    // The pen's width and its antialiased edge, on both sides.
+    constexpr int reach = 3;
+    const QRect inside = keyAxis->axisRect()->rect();
+    return QRect(QPoint(int(std::floor(qMin(a, b))) - reach, inside.top() - reach),
+                 QPoint(int(std::ceil(qMax(a, b))) + reach, inside.bottom() + reach));
 }
 
 void MainWindow::setupGridAxis(QCPAxis *axis)
@@ -460,15 +489,16 @@ QCPAxis *MainWindow::axisKey() const
 
 void MainWindow::setupPlot()
 {
-    QCustomPlot *plot = ui->widget_plotter;
+    PlotWidget *plot = ui->widget_plotter;
     throttle = new ReplotThrottle(plot, this);
     logBatch = new LogBatch(ui->textEdit_log, throttle, this);
     heightShown = new PacedUpdate(throttle, [this] {
-        ui->label_distance->setText(tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
+        SteadyLabel::setText(ui->label_distance, tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
     }, this);
-    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid;
-    // its 1.5-px line is drawn segment by segment, which avoids the wide-line stroker.
-    plot->layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid, and
+    // a record redraws just the strip it added; its 1.5-px line is drawn segment by segment,
+    // which avoids the wide-line stroker.
+    PlotLayer *curveLayer = plot->addPartLayer(QStringLiteral("curve"), plot->layer(QStringLiteral("main")));
     // The overlay (only ever an empty layer here) shares the axes' buffer: one copy less per picture.
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->setPlottingHint(QCP::phFastPolylines, true);
@@ -494,7 +524,8 @@ void MainWindow::setupPlot()
     axisHeight = plot->axisRect()->addAxis(QCPAxis::atLeft);
     setupValueAxis(0, 50, axisHeight, plotColor, axisHeightLabel);
 
-    graphHeight[0] = plot->addGraph(key, axisHeight);
+    graphHeight[0] = new PartialGraph(key, axisHeight);
+    graphHeight[0]->setLayer(curveLayer);
     graphHeight[0]->setData(plotKeys[0], plotValues[0]);
     graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
     graphHeight[0]->setVisible(true);

@@ -3,8 +3,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -100,6 +102,8 @@ private:
     void addPlotPoint(int graph, float value);
     void setupPlot();
     void setupGridAxis(QCPAxis *axis);
+    // The part of the plot the curve between two keys can touch, in the plot's pixels.
+    QRect stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const;
     void setupKeyAxis(QCPAxis *axis, float lower, float size);
     void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);
     void syncAxisSelection(QCPAxis *axis, bool keep);
@@ -107,6 +111,8 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     SerialTop *serialTop = nullptr;
+    static constexpr int lampMs = 200;
+    QElapsedTimer sinceRx;
     QTimer *timerRxByteStatus = nullptr;
 
     HeightDecoder *heightDecoder = nullptr;

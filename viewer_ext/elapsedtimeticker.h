@@ -14,6 +14,8 @@ public:
 protected:
     double getTickStep(const QCPRange &range) override;
     int getSubTickCount(double tickStep) override;
+    // The same text as the date-time ticker's, without a time zone lookup per label per picture.
+    QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override;
 };
 
 #endif // ELAPSEDTIMETICKER_H

@@ -28,6 +28,7 @@
 #include "serialtop.h"
 #include "trackertablefeed.h"
 #include "statusline.h"
+#include "steadylabel.h"
 #include "windowactions.h"
 #include "windowsettings.h"
 #include "workerthread.h"
@@ -91,7 +92,7 @@ MainWindow::MainWindow(QWidget *parent)
     tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
     logBatch = new LogBatch(ui->textEdit_log, plotter->Throttle(), this);
     resultShown = new PacedUpdate(plotter->Throttle(),
-                                  [this] { ui->label_rezult->setText(resultText(resultR, resultV, resultSnr)); }, this);
+                                  [this] { SteadyLabel::setText(ui->label_rezult, resultText(resultR, resultV, resultSnr)); }, this);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
     connect(plotter, &graph_plotter::appendLog, this, [this](const QString &s) { AppendLog(s, true, logWhite); });

@@ -1,0 +1,151 @@
+// PlotWidget draws the pictures QCustomPlot draws: the opaque bottom buffer, and a layer drawn
+// again strip by strip, end in the same pixels as a plain plot redrawn whole.
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+#include <qcustomplot.h>
+
+#include "partialgraph.h"
+#include "plotlayer.h"
+#include "plotwidget.h"
+
+namespace {
+
+const QSize plotSize(420, 260);
+
+// Axes, grid and labels as the windows have them, so that text and dotted lines are compared too.
+void setUpAxes(QCustomPlot *plot)
+{
+    plot->resize(plotSize);
+    plot->xAxis->setRange(0, 100);
+    plot->yAxis->setRange(-5, 5);
+    plot->xAxis->setLabel(QStringLiteral("Точка"));
+    plot->yAxis->setLabel(QStringLiteral("Высота, м"));
+    plot->xAxis->grid()->setSubGridVisible(true);
+    plot->yAxis->grid()->setPen(QPen(QColor(Qt::gray)));
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+}
+
+QImage picture(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+double valueAt(int key)
+{
+    // Jumps across most of the height now and then, so that segments cross the strips' edges.
+    return key % 17 == 0 ? 4.5 : 3.0 * std::sin(key * 0.7);
+}
+
+} // namespace
+
+class tst_PlotWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsPlainPlot();
+    void stripsAddUpToTheWhole_data();
+    void stripsAddUpToTheWhole();
+    void otherLayersAreNotDrawnInPart();
+};
+
+void tst_PlotWidget::sameAsPlainPlot()
+{
+    QCustomPlot plain;
+    PlotWidget own;
+    for (QCustomPlot *plot : {&plain, static_cast<QCustomPlot *>(&own)}) {
+        setUpAxes(plot);
+        QCPGraph *graph = plot->addGraph();
+        graph->setPen(QPen(Qt::blue, 1.5));
+        for (int key = 0; key <= 100; ++key)
+            graph->addData(key, valueAt(key));
+        plot->replot();
+    }
+    // The widget is covered by its bottom buffer, so nothing beneath it is painted.
+    QVERIFY(own.testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(picture(&own), picture(&plain));
+
+    // A background that is not one colour is painted as QCustomPlot paints it.
+    QLinearGradient gradient(0, 0, plotSize.width(), 0);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, QColor(200, 220, 255));
+    own.setBackground(QBrush(gradient));
+    own.replot();
+    QVERIFY(!own.testAttribute(Qt::WA_OpaquePaintEvent));
+    plain.setBackground(QBrush(gradient));
+    plain.replot();
+    QCOMPARE(picture(&own), picture(&plain));
+}
+
+void tst_PlotWidget::stripsAddUpToTheWhole_data()
+{
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<bool>("gaps");
+    QTest::addRow("1.5 px, smoothed") << 1.5 << true << false;
+    QTest::addRow("1 px, not smoothed") << 1.0 << false << false;
+    QTest::addRow("3 px, smoothed, with gaps") << 3.0 << true << true;
+}
+
+void tst_PlotWidget::stripsAddUpToTheWhole()
+{
+    QFETCH(double, penWidth);
+    QFETCH(bool, antialiased);
+    QFETCH(bool, gaps);
+
+    PlotWidget plot;
+    setUpAxes(&plot);
+    PlotLayer *layer = plot.addPartLayer(QStringLiteral("curve"), plot.layer(QStringLiteral("main")));
+    QVERIFY(layer);
+    QCOMPARE(layer->mode(), QCPLayer::lmBuffered);
+    auto *graph = new PartialGraph(plot.xAxis, plot.yAxis);
+    QVERIFY(graph->setLayer(layer));
+    graph->setPen(QPen(Qt::black, penWidth));
+    graph->setAntialiased(antialiased);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot();
+
+    // Points arrive a few at a time, and each time only the strip they touch is drawn again.
+    const QRect inside = plot.axisRect()->rect();
+    int key = 0;
+    while (key <= 100) {
+        const int first = key;
+        for (int n = 0; n < 3 && key <= 100; ++n, ++key) {
+            const bool gap = gaps && key % 11 == 5;
+            graph->addData(key, gap ? std::numeric_limits<double>::quiet_NaN() : valueAt(key));
+        }
+        const int left = int(std::floor(plot.xAxis->coordToPixel(qMax(0, first - 1)))) - 3;
+        const int right = int(std::ceil(plot.xAxis->coordToPixel(key - 1))) + 3;
+        QVERIFY(plot.redrawLayerArea(layer, QRect(QPoint(left, inside.top() - 3), QPoint(right, inside.bottom() + 3))));
+    }
+    const QImage inStrips = picture(&plot);
+
+    plot.replot();
+    const QImage whole = picture(&plot);
+    QCOMPARE(inStrips, whole);
+    // And the strips did draw the line: the picture is not the empty plot.
+    graph->setVisible(false);
+    plot.replot();
+    QVERIFY(picture(&plot) != whole);
+}
+
+void tst_PlotWidget::otherLayersAreNotDrawnInPart()
+{
+    PlotWidget plot;
+    setUpAxes(&plot);
+    plot.layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    plot.replot();
+    // An ordinary layer, and the bottom one that holds the grid as well, can only be drawn whole.
+    QVERIFY(!plot.redrawLayerArea(plot.layer(QStringLiteral("main")), QRect(10, 10, 20, 20)));
+    QVERIFY(!plot.redrawLayerArea(plot.layer(QStringLiteral("grid")), QRect(10, 10, 20, 20)));
+    QVERIFY(!plot.redrawLayerArea(nullptr, QRect(10, 10, 20, 20)));
+    // A name already taken makes no second layer.
+    QVERIFY(!plot.addPartLayer(QStringLiteral("main"), plot.layer(QStringLiteral("grid"))));
+}
+
+QTEST_MAIN(tst_PlotWidget)
+#include "tst_plotwidget.moc"
