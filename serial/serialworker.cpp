@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 
@@ -33,6 +34,10 @@ SerialWorker::SerialWorker()
 {
     connect(port, &QSerialPort::bytesWritten, this, &SerialWorker::bytesTransmitted);
     connect(port, &QSerialPort::readyRead, this, &SerialWorker::onReadyRead);
+    gatherTimer = new QTimer(this);
+    gatherTimer->setSingleShot(true);
+    gatherTimer->setTimerType(Qt::PreciseTimer);
+    connect(gatherTimer, &QTimer::timeout, this, &SerialWorker::deliver);
     // errorOccurred is the Qt 5.8+ name of the port's error notification.
     connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
 }
@@ -100,6 +105,7 @@ void SerialWorker::closePort()
 {
     // A loss still waiting for its close is the operator's disconnect now.
     lossPending = false;
+    deliver();
     port->close();
     emit serialPortClosed();
     emit logInfo(tr("Serial port closed"));
@@ -140,7 +146,27 @@ int SerialWorker::sendData(const QByteArray &data)
 
 void SerialWorker::onReadyRead()
 {
+    // At the full line rate the reads come thousands of times a second, a few bytes each, and
+    // every hand-over wakes the thread that decodes them. A read after a quiet spell is handed on
+    // at once; what follows within gatherMs waits for one hand-over, which no picture can tell.
+    if (gatherTimer->isActive())
+        return;
+    const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherMs);
+    if (since >= gatherMs)
+        deliver();
+    else
+        gatherTimer->start(int(gatherMs - since));
+}
+
+void SerialWorker::deliver()
+{
+    gatherTimer->stop();
+    if (!port->isOpen())
+        return;
     const QByteArray data = port->readAll();
+    if (data.isEmpty())
+        return;
+    sinceDelivery.start();
     emit increaseRxCount(data.size());
     emit logRx(data);
 }
@@ -211,6 +237,7 @@ void SerialWorker::finishLoss()
     if (!lossPending)
         return;
     lossPending = false;
+    deliver();
     port->close();
     emit serialPortClosed();
     emit linkLost(lossReason);

@@ -2,9 +2,12 @@
 #define SERIALWORKER_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+
+class QTimer;
 
 #include "serialportsettings.h"
 
@@ -18,6 +21,9 @@ public:
     // Why a port could not be opened; carried as an int by openFailed.
     enum OpenFailure { NoSuchPort, PortBusy, PermissionDenied, OtherOpenFailure };
     Q_ENUM(OpenFailure)
+
+    // Bytes that arrive within this time of the last hand-over wait for the next one.
+    static constexpr int gatherMs = 5;
 
     SerialWorker();
     ~SerialWorker() override;
@@ -59,8 +65,11 @@ private:
     static bool endsTheLink(QSerialPort::SerialPortError error);
     OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
     void finishLoss();
+    void deliver();
 
     QSerialPort *port = nullptr;
+    QTimer *gatherTimer = nullptr;
+    QElapsedTimer sinceDelivery;
     bool opening = false;
     bool raisingDtr = false;
     bool dtrUnsupported = false;
