@@ -1,5 +1,6 @@
 #include "steadylabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 
@@ -17,6 +18,30 @@ bool alignIn(QLayout *layout, QWidget *widget, Qt::Alignment alignment)
     return false;
 }
 
+// Same length, and where they differ both have digits: in a font whose digits are all as wide,
+// such texts are as wide as each other, which saves measuring a reading at every picture.
+bool sameWidth(const QString &a, const QString &b, const QFontMetrics &metrics)
+{
+    if (a.size() != b.size())
+        return false;
+    bool digitsDiffer = false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i) == b.at(i))
+            continue;
+        if (!a.at(i).isDigit() || !b.at(i).isDigit())
+            return false;
+        digitsDiffer = true;
+    }
+    if (!digitsDiffer)
+        return true;
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SteadyLabel::setText(QLabel *label, const QString &text)
@@ -25,7 +50,10 @@ void SteadyLabel::setText(QLabel *label, const QString &text)
         return;
     // A widget of fixed size asks its layout for nothing when its contents change.
     const bool held = label->minimumSize() == label->maximumSize();
+    const QString before = label->text();
     label->setText(text);
+    if (held && sameWidth(before, text, label->fontMetrics()))
+        return;
     const QSize wanted = label->sizeHint().expandedTo(label->minimumSizeHint());
     if (held && wanted.width() <= label->width() && wanted.height() <= label->height())
         return;
