@@ -18,7 +18,7 @@ WindowActions::WindowActions(QMainWindow *window, QAbstractButton *connectButton
 {
     QMenu *link = window->menuBar()->addMenu(tr("&Связь"));
     connectToggle = link->addAction(tr("Подключить / отключить"));
-    connectToggle->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_O));
+    connectToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(connectToggle, &QAction::triggered, connectButton, &QAbstractButton::click);
     rescan = link->addAction(tr("Обновить список портов"));
     rescan->setShortcut(QKeySequence(Qt::Key_F5));
