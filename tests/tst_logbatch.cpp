@@ -1,10 +1,12 @@
 // Log lines written in batches: in order, each with its background, in one append per picture.
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
 
 #include "logbatch.h"
+#include "loglimit.h"
 #include "replotthrottle.h"
 
 class tst_LogBatch : public QObject
@@ -14,6 +16,7 @@ class tst_LogBatch : public QObject
 private slots:
     void floodIsOneAppend();
     void backgroundsAndOrderKept();
+    void fullPaneDropsOldLinesInBulk();
 };
 
 void tst_LogBatch::floodIsOneAppend()
@@ -55,6 +58,42 @@ void tst_LogBatch::backgroundsAndOrderKept()
         cursor.movePosition(QTextCursor::EndOfBlock);
         QCOMPARE(cursor.charFormat().background().color(), expected.at(i));
     }
+}
+
+void tst_LogBatch::fullPaneDropsOldLinesInBulk()
+{
+    QTextEdit pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    const int lines = 200;
+    LogLimit limit(&pane, lines);
+    // Drops from the top of the pane, counted: each one lays the whole pane out again.
+    int drops = 0;
+    connect(pane.document(), &QTextDocument::contentsChange, this, [&drops](int at, int removed, int) {
+        if (at == 0 && removed > 0)
+            ++drops;
+    });
+    const int written = 2 * LogLimit::slack + 500;
+    for (int i = 0; i < written; ++i) {
+        pane.append(QStringLiteral("line %1").arg(i));
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+
+    QTextDocument *document = pane.document();
+    QVERIFY(document->blockCount() >= lines);
+    QVERIFY(document->blockCount() <= lines + LogLimit::slack);
+    QCOMPARE(document->lastBlock().text(), QStringLiteral("line %1").arg(written - 1));
+    // The newest lines, in order, none missing.
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("line %1").arg(written - document->blockCount()));
+    QVERIFY2(drops <= written / LogLimit::slack, qPrintable(QString::number(drops)));
+    QVERIFY(drops >= 1);
+    // Nothing kept for undo, which would grow without bound.
+    QVERIFY(!document->isUndoRedoEnabled());
+    // The view stays at the newest line.
+    QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
 }
 
 QTEST_MAIN(tst_LogBatch)

@@ -24,6 +24,7 @@
 #include "heightdecoder.h"
 #include "linkmessages.h"
 #include "logbatch.h"
+#include "loglimit.h"
 #include "logline.h"
 #include "partialgraph.h"
 #include "pacedupdate.h"
@@ -65,7 +66,7 @@ MainWindow::MainWindow(QWidget *parent)
     initResources();
     ui->setupUi(this);
     // Oldest lines go first, so a byte dump cannot eat the memory.
-    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
+    new LogLimit(ui->textEdit_log, logLineLimit, this);
     // Wide enough to tell two by-id links apart by their ends.
     PortBox::setUp(ui->comboBox_list_port, 26);
     ui->splitter_log->setStretchFactor(0, 1);

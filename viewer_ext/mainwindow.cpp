@@ -20,6 +20,7 @@
 #include "language.h"
 #include "linkmessages.h"
 #include "logbatch.h"
+#include "loglimit.h"
 #include "logline.h"
 #include "pacedupdate.h"
 #include "plotcontrol.h"
@@ -73,7 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     // Oldest lines go first, so a byte dump or a run of bad frames cannot eat the memory.
-    ui->textEdit_log->document()->setMaximumBlockCount(logLineLimit);
+    new LogLimit(ui->textEdit_log, logLineLimit, this);
     InitTrackerTable();
 
     // Room for the widest result from the start, so that nothing moves when results arrive

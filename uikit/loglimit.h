@@ -1,0 +1,32 @@
+#ifndef LOGLIMIT_H
+#define LOGLIMIT_H
+
+#include <QObject>
+#include <QPointer>
+
+class QTextEdit;
+
+// Keeps a log pane to its newest lines. The document's own block limit drops one line at every
+// append, and with a full pane each drop lays the whole pane out again: at a hundred lines a
+// second that costs more than everything else the window does. Here the oldest lines go a
+// thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
+// undo history is turned off, as the block limit does it, so that nothing grows without bound.
+class LogLimit : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int slack = 1000;
+
+    LogLimit(QTextEdit *pane, int lines, QObject *parent = nullptr);
+
+private:
+    void blockCountChanged(int count);
+    void trim();
+
+    QPointer<QTextEdit> pane;
+    int lines;
+    bool trimPending = false;
+};
+
+#endif // LOGLIMIT_H
