@@ -6,6 +6,7 @@
 
 #include "capturecontrols.h"
 #include "captureplayer.h"
+#include "capturereader.h"
 #include "capturerecorder.h"
 #include "capturewriter.h"
 #include "deviceframes.h"
@@ -40,6 +41,7 @@ private slots:
     void pausesCloseRecordsAtAnySpeed_data();
     void pausesCloseRecordsAtAnySpeed();
     void pauseSeenLateStillClosesTheRecord();
+    void linkBytesOnTheirWayAreNotReplayed();
 
 private:
     MainWindow *newWindow();
@@ -187,6 +189,46 @@ void tst_CaptureViewer::pauseSeenLateStillClosesTheRecord()
     QVERIFY(replayAll(replayed, file, 0));
     QCOMPARE(replayed->PlotValues(), window->PlotValues());
     QCOMPARE(replayed->Status()->shown().resyncs, window->Status()->shown().resyncs);
+}
+
+void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
+{
+    // The device's last bytes can still be on their way from the worker thread when a replay
+    // takes the window from the link: the replay shows the recording alone.
+    const QString file = dir->filePath(QStringLiteral("alone.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    QVERIFY(writer.write(0, DeviceFrames::heightRecord(1.5)));
+    QVERIFY(writer.write(60000, DeviceFrames::heightRecord(2.5)));
+    QVERIFY(writer.close());
+
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    qputenv("VIEWER_EXTRA_PORTS", line.devicePath().toLocal8Bit());
+    MainWindow *window = newWindow();
+    child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Connected to ")));
+    const QString recording = dir->filePath(QStringLiteral("link.vcap"));
+    QVERIFY(window->Capture()->Recorder()->start(recording));
+
+    QVERIFY(line.write(DeviceFrames::heightRecord(9.0) + DeviceFrames::heightRecord(8.0)));
+    // The worker reads them and hands them on while this thread is busy.
+    QThread::msleep(200);
+    QVERIFY(replayAll(window, file, 0));
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Disconnected of ")));
+    QTest::qWait(50);
+    QCOMPARE(window->PlotValues(), (QVector<double>{1.5, 2.5}));
+    QCOMPARE(window->Status()->shown().frames, qint64(2));
+    QCOMPARE(window->Status()->shown().bytes, qint64(12));
+    // They were received all the same, so the recording of the link keeps them.
+    window->Capture()->Recorder()->stop();
+    CaptureReader reader;
+    QVERIFY(reader.open(recording));
+    QByteArray recorded;
+    CaptureReader::Record record;
+    while (reader.next(&record))
+        recorded += record.bytes;
+    QCOMPARE(recorded, DeviceFrames::heightRecord(9.0) + DeviceFrames::heightRecord(8.0));
 }
 
 QTEST_MAIN(tst_CaptureViewer)

@@ -81,6 +81,7 @@ private slots:
     void simulatorReplaysTheRecording();
     void replayKeepsTheRecordedPace();
     void replayAndLinkExcludeEachOther();
+    void resultsOnTheirWayDoNotStartTheNextPlot();
     void damagedAndForeignFiles();
     void menuFollowsTheState();
 
@@ -301,6 +302,37 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
+}
+
+void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
+{
+    // A replayed chunk can still wait in the worker thread when the operator connects; what it
+    // decodes to belongs to the replay, not to the link's new plot.
+    const QString file = dir->filePath(QStringLiteral("held.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writer.write(i * 100000, DeviceFrames::result(1, 20, 300 + i, 0)));
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy chunks(player, &CapturePlayer::chunk);
+    // The worker is kept busy, so that the first chunk waits there.
+    QVERIFY(QMetaObject::invokeMethod(window->LinkObject(), [] { QThread::msleep(300); }));
+    window->replay(file, 0);
+    QTRY_VERIFY(!chunks.isEmpty());
+    auto *button = child<QToolButton>(window, "toolButton_connect");
+    button->click();
+    QVERIFY(!player->isPlaying());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
+    QVERIFY(window->GraphPlotter()->Keys(0).isEmpty());
+
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
+    QVERIFY(!window->GraphPlotter()->Values(0).contains(300.0));
 }
 
 void tst_CaptureViewerExt::damagedAndForeignFiles()

@@ -85,6 +85,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(thread, &QThread::finished, serialTop, &QObject::deleteLater);
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
     connect(serialTop, &SerialTop::logRx, this, &MainWindow::on_logRx);
+    connect(serialTop, &SerialTop::disconnectDone, this, [this] {
+        if (--disconnectsAhead == 0)
+            linkOutdated = false;
+    });
     // A failed open and a lost link are told once each, with the reason, in the window's language.
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
@@ -223,6 +227,7 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
         capture->Player()->stop();
     if (!checked) {
         statusLine->setDisconnected();
+        ++disconnectsAhead;
         serialTop->disconnectFromDevice();
         ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
         return;
@@ -296,6 +301,11 @@ void MainWindow::on_logRx(QByteArray data)
     if (data.isEmpty())
         return;
     const qint64 stamp = CaptureRecorder::stamp();
+    if (linkOutdated) {
+        // Received all the same: a recording keeps them, the replay's decoding does not.
+        capture->Recorder()->record(data, stamp);
+        return;
+    }
     // A chunk that comes a pause after the last one closes the record before it even if the
     // pause timer has not had its turn yet; a replay applies the same rule to the recorded times.
     if (lastRxStamp >= 0 && stamp - lastRxStamp >= qint64(HeightDecoder::settleMs) * 1000)
@@ -315,6 +325,7 @@ void MainWindow::prepareReplay()
 {
     if (ui->pushButton_connect_to_rs485->isChecked())
         ui->pushButton_connect_to_rs485->click();
+    linkOutdated = disconnectsAhead > 0;
     // The recording is shown from its start: a new sweep, a decoder without a partial record.
     ResetDecoding();
     heightDecoder->setPauseTimer(false);

@@ -140,6 +140,10 @@ private:
     WindowSettings *settings = nullptr;
     CaptureControls *capture = nullptr;
     bool replaying = false;
+    // Disconnects asked of the worker that it has not done yet. A replay that starts before
+    // they are done makes the link's last bytes on their way out of date: they are not decoded.
+    int disconnectsAhead = 0;
+    bool linkOutdated = false;
     qint64 lastRxStamp = -1;
     float shownHeight = 0;
 };

@@ -72,6 +72,7 @@ void SerialTop::_disconnectFromDevice()
 {
     worker->closePort();
     emit connectedChanged(false);
+    emit disconnectDone();
 }
 
 void SerialTop::_sendString(QString text)

@@ -34,6 +34,8 @@ signals:
     // `kind` is a SerialWorker::OpenFailure.
     void openFailed(QString port, int kind, QString detail);
     void modemLinesMissing(QString port);
+    // Once for each disconnectFromDevice, after the last bytes read from the port went out.
+    void disconnectDone();
 
 public slots:
     void init();

@@ -115,6 +115,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
+    connect(serialTop, &SerialTop::sourceSwitched, this, [this] { --switchesAhead; });
 
     statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
     connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
@@ -182,6 +183,11 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+QObject *MainWindow::LinkObject() const
+{
+    return serialTop;
+}
+
 void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -229,6 +235,7 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
             replayClock = false;
         }
         linkPort = ui->comboBox_com_list->currentText();
+        ++switchesAhead;
         serialTop->ConnectToPort(linkPort);
         plotStarted = false;
     } else {
@@ -271,6 +278,7 @@ void MainWindow::prepareReplay()
     plotter->setClock([player] { return player->clock(); });
     replayClock = true;
     plotStarted = false;
+    ++switchesAhead;
     serialTop->StartReplay();
 }
 
@@ -345,6 +353,8 @@ void MainWindow::ClearTrackerTable()
 
 void MainWindow::on_rcvNewMeas()
 {
+    if (switchesAhead > 0)
+        return;
     ClearTrackerTable();
     lastMeasurement = GraphCsv::Measurement();
     lastMeasurement.ms = plotter->now();
@@ -353,7 +363,7 @@ void MainWindow::on_rcvNewMeas()
 void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size)
 {
     const double t = double(plotter->now());
-    if (size <= 0)
+    if (size <= 0 || switchesAhead > 0)
         return;
     size = qMin(size, id.size());
     if (plotter->PointCount() + size > plotPointLimit)
@@ -371,6 +381,8 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
+    if (switchesAhead > 0)
+        return;
     const qint64 now = plotter->now();
     if (!plotStarted) {
         plotStarted = true;

@@ -65,6 +65,8 @@ public:
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
     CaptureControls *Capture() const { return capture; }
+    // The object in the worker thread that reads and decodes, for tests that hold that thread.
+    QObject *LinkObject() const;
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -109,6 +111,9 @@ private:
     graph_plotter *plotter = nullptr;
     bool plotStarted = false;
     qint64 plotTimeRef = 0;
+    // Sources asked of the worker that it has not yet turned to: what it decodes until then
+    // is from the source before, and must not start the new one's plot.
+    int switchesAhead = 0;
 
     StatusLine *statusLine = nullptr;
     QString linkPort;

@@ -113,6 +113,7 @@ void SerialTop::Init()
 
 void SerialTop::_connectToPort(QString name_port)
 {
+    emit sourceSwitched();
     emit appendLog(tr("Подключение..."), true, logColor);
 
     const int rc = openPort(name_port);
@@ -204,6 +205,12 @@ void SerialTop::SetRecording(bool on)
 
 void SerialTop::StartReplay()
 {
+    QMetaObject::invokeMethod(this, "_startReplay", Qt::AutoConnection);
+}
+
+void SerialTop::_startReplay()
+{
+    emit sourceSwitched();
     resetDecoder();
     // The window starts new counts from these, before any replayed byte is counted.
     reported = counters;

@@ -53,6 +53,9 @@ signals:
     void replayStarted();
     // The replayed chunk went through the decoder like a received one.
     void replayChunkDone();
+    // The worker turned to a new source, the port being opened or a replay: emitted once for
+    // each ConnectToPort and StartReplay, before anything decoded from that source.
+    void sourceSwitched();
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -73,6 +76,7 @@ private slots:
     void _connectToPort(QString name_port);
     void _disconnectFromPort();
     void _reconnectToPort(QString name_port);
+    void _startReplay();
 
 private:
     int openPort(const QString &name_port);
