@@ -2,6 +2,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 #include "serialworker.h"
@@ -41,6 +44,7 @@ private slots:
     void sendStringAndDataReachTheLine();
     void bytesBeforeOpenAreDiscarded();
     void everyChunkIsCountedThenLogged();
+    void steadyStreamIsHandedOnWholeInGatheredChunks();
     void portErrorMessages_data();
     void portErrorMessages();
     void lostLineIsReportedOnceThenReopens();
@@ -270,6 +274,53 @@ void tst_SerialWorker::everyChunkIsCountedThenLogged()
         QCOMPARE(events.at(i + 1).first, QStringLiteral("rx"));
         QCOMPARE(events.at(i).second.toInt(), events.at(i + 1).second.size());
     }
+}
+
+void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
+{
+    // A device writing a short record every half millisecond: the bytes come out whole and in
+    // order, handed on at most every gatherMs rather than once per record.
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    SerialWorker worker;
+    serialPortSettings_t s = settingsFor(line.devicePath());
+    QCOMPARE(worker.openPort(&s), 0);
+    constexpr int records = 800;
+    QByteArray sent;
+    for (int i = 0; i < records; ++i)
+        sent += QByteArray::number(100000 + i).right(5) + ';';
+
+    // A plain event loop, as in the program: the test's own waits sleep between their turns.
+    QEventLoop loop;
+    QByteArray received;
+    QList<qint64> handedOn;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&worker, &SerialWorker::logRx, this, [&](const QByteArray &d) {
+        received += d;
+        handedOn << clock.elapsed();
+        if (received.size() >= sent.size())
+            loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    std::atomic<bool> writeFailed{false};
+    std::thread device([&] {
+        for (int i = 0; i < records; ++i) {
+            if (!line.write(sent.mid(i * 6, 6)))
+                writeFailed = true;
+            usleep(500);
+        }
+    });
+    loop.exec();
+    device.join();
+    QVERIFY(!writeFailed.load());
+    QCOMPARE(received, sent);
+
+    qInfo("%d records in %d hand-overs", records, int(handedOn.size()));
+    for (int i = 1; i < handedOn.size(); ++i)
+        QVERIFY2(handedOn.at(i) - handedOn.at(i - 1) >= SerialWorker::gatherMs - 1,
+                 qPrintable(QStringLiteral("hand-overs %1 ms apart").arg(handedOn.at(i) - handedOn.at(i - 1))));
+    QVERIFY2(handedOn.size() < records / 4, qPrintable(QString::number(handedOn.size())));
 }
 
 void tst_SerialWorker::portErrorMessages_data()
