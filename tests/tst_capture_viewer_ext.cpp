@@ -87,6 +87,9 @@ private slots:
 
 private:
     MainWindow *newWindow();
+    // A recording of `count` results a tenth of a second apart, the distances counting up from
+    // `firstCm`; empty if it could not be written.
+    QString recordResults(const QString &name, int count, double firstCm);
     QString recordSession(const QStringList &simArguments, Seen *live);
     bool replayAll(MainWindow *window, const QString &file, double speed = 0);
 
@@ -268,14 +271,22 @@ void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
     }
 }
 
+QString tst_CaptureViewerExt::recordResults(const QString &name, int count, double firstCm)
+{
+    const QString file = dir->filePath(name);
+    CaptureWriter writer;
+    if (!writer.open(file, 1700000000000))
+        return QString();
+    for (int i = 0; i < count; ++i)
+        if (!writer.write(i * 100000, DeviceFrames::result(1, 20, firstCm + i, 0)))
+            return QString();
+    return writer.close() ? file : QString();
+}
+
 void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
 {
-    const QString file = dir->filePath(QStringLiteral("long.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, 1700000000000));
-    for (int i = 0; i < 100; ++i)
-        QVERIFY(writer.write(i * 100000, DeviceFrames::result(1, 20, 100 + i, 0)));
-    QVERIFY(writer.close());
+    const QString file = recordResults(QStringLiteral("long.vcap"), 100, 100);
+    QVERIFY(!file.isEmpty());
 
     MainWindow *window = newWindow();
     auto *button = child<QToolButton>(window, "toolButton_connect");
@@ -308,12 +319,8 @@ void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
 {
     // A replayed chunk can still wait in the worker thread when the operator connects; what it
     // decodes to belongs to the replay, not to the link's new plot.
-    const QString file = dir->filePath(QStringLiteral("held.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, 1700000000000));
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(writer.write(i * 100000, DeviceFrames::result(1, 20, 300 + i, 0)));
-    QVERIFY(writer.close());
+    const QString file = recordResults(QStringLiteral("held.vcap"), 20, 300);
+    QVERIFY(!file.isEmpty());
 
     MainWindow *window = newWindow();
     CapturePlayer *player = window->Capture()->Player();
