@@ -1,5 +1,7 @@
 #include "serialworker.h"
 
+#include <chrono>
+
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaObject>
@@ -151,6 +153,9 @@ void SerialWorker::onReadyRead()
     // at once; what follows within gatherMs waits for one hand-over, which no picture can tell.
     if (gatherTimer->isActive())
         return;
+    firstReadNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
     const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherMs);
     if (since >= gatherMs)
         deliver();
@@ -167,6 +172,7 @@ void SerialWorker::deliver()
     if (data.isEmpty())
         return;
     sinceDelivery.start();
+    emit chunkArrived(firstReadNs, data.size());
     emit increaseRxCount(data.size());
     emit logRx(data);
 }

@@ -47,6 +47,9 @@ signals:
     void connectedChanged(bool state);
     void increaseTxCount(int count);
     void increaseRxCount(int count);
+    // With each hand-over: when its first bytes were read, in ns of std::chrono::steady_clock.
+    // Gathered bytes wait up to gatherMs before they are handed on; a measurement counts from here.
+    void chunkArrived(qint64 firstReadNs, int bytes);
     void serialPortClosed();
     // The open port failed (the device went away, say) and has been closed. Once per loss,
     // followed by connectedChanged(false).
@@ -70,6 +73,7 @@ private:
     QSerialPort *port = nullptr;
     QTimer *gatherTimer = nullptr;
     QElapsedTimer sinceDelivery;
+    qint64 firstReadNs = 0;
     bool opening = false;
     bool raisingDtr = false;
     bool dtrUnsupported = false;

@@ -8,13 +8,14 @@
 #include "replotthrottle.h"
 #include "runreport.h"
 
-// Stands in for a front object: it announces every chunk read in its own thread.
+// Stands in for a front object: it announces every chunk read in its own thread, with the time
+// of its first read.
 class ChunkSource : public QObject
 {
     Q_OBJECT
 
 signals:
-    void increaseRxCount(int count);
+    void chunkArrived(qint64 firstReadNs, int bytes);
 };
 
 class tst_RunReport : public QObject
@@ -66,8 +67,9 @@ void tst_RunReport::countsAndLatency()
     source.moveToThread(&thread);
     report->watchArrivals(&source);
     thread.start();
-    const auto arrive = [&](int bytes) {
-        QMetaObject::invokeMethod(&source, [&source, bytes] { emit source.increaseRxCount(bytes); },
+    const auto arrive = [&](int bytes, qint64 readMsAgo = 0) {
+        const qint64 at = RunReport::clockNs() - readMsAgo * 1000000;
+        QMetaObject::invokeMethod(&source, [&source, at, bytes] { emit source.chunkArrived(at, bytes); },
                                   Qt::QueuedConnection);
     };
 
@@ -98,6 +100,18 @@ void tst_RunReport::countsAndLatency()
     QCOMPARE(values.value(QStringLiteral("frames")), 4.0);
     QVERIFY(values.value(QStringLiteral("latency_ms_p99")) > 0);
     QVERIFY(values.value(QStringLiteral("latency_ms_max")) >= values.value(QStringLiteral("latency_ms_p50")));
+    // Each wait above took well under the ten seconds below.
+    QVERIFY(values.value(QStringLiteral("latency_ms_max")) < 10000);
+
+    // The delay counts from the first read at the port, not from the later hand-over.
+    arrive(14, 10000);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("chunks")), 4.0);
+    report->handled();
+    throttle.requestShow();
+    QTRY_COMPARE(shown.count(), 4);
+    QTRY_COMPARE(read(fileName).value(QStringLiteral("latency_samples")), 4.0);
+    QVERIFY2(read(fileName).value(QStringLiteral("latency_ms_max")) >= 10000,
+             qPrintable(QString::number(read(fileName).value(QStringLiteral("latency_ms_max")))));
 
     thread.quit();
     thread.wait();

@@ -22,14 +22,13 @@ class RunReport : public QObject
 public:
     static RunReport *create(ReplotThrottle *throttle, QObject *parent);
 
-    // Takes the arrival time of every chunk in the front object's own thread, where the port
-    // reads it; only the time crosses into this thread.
+    // Takes the arrival of every chunk from the front object's chunkArrived(firstReadNs, bytes),
+    // in its own thread: the time of the chunk's first read at the port, before any gathering.
     template<typename Front>
     void watchArrivals(Front *front)
     {
         RunReport *report = this;
-        connect(front, &Front::increaseRxCount, front, [report](int count) {
-            const qint64 at = clockNs();
+        connect(front, &Front::chunkArrived, front, [report](qint64 at, int count) {
             QMetaObject::invokeMethod(report, [report, at, count] { report->arrived(at, count); },
                                       Qt::QueuedConnection);
         });

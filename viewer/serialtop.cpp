@@ -28,6 +28,7 @@ void SerialTop::init()
     connect(worker, &SerialWorker::logRx, this, &SerialTop::logRx);
     connect(worker, &SerialWorker::connectedChanged, this, &SerialTop::connectedChanged);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
+    connect(worker, &SerialWorker::chunkArrived, this, &SerialTop::chunkArrived);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) { emit linkLost(portName, reason); });
     connect(worker, &SerialWorker::openFailed, this,

@@ -29,6 +29,8 @@ signals:
     void connectedChanged(bool state);
     void increaseTxCount(int count);
     void increaseRxCount(int count);
+    // Forwarded from the worker: see SerialWorker::chunkArrived.
+    void chunkArrived(qint64 firstReadNs, int bytes);
     // The open port failed and was closed by the worker; followed by connectedChanged(false).
     void linkLost(QString port, QString reason);
     // `kind` is a SerialWorker::OpenFailure.

@@ -98,6 +98,7 @@ void SerialTop::Init()
     connect(worker, &SerialWorker::logTx, this, &SerialTop::logTx);
     connect(worker, &SerialWorker::logRx, this, &SerialTop::_logRx);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
+    connect(worker, &SerialWorker::chunkArrived, this, &SerialTop::chunkArrived);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
     connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);

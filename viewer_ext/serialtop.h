@@ -35,6 +35,8 @@ signals:
     void logRcvdData(QByteArray data);
     void increaseTxCount(int count);
     void increaseRxCount(int count);
+    // Forwarded from the worker: see SerialWorker::chunkArrived.
+    void chunkArrived(qint64 firstReadNs, int bytes);
     void appendLog(QString s, bool new_line, QColor color);
     void connectedChanged(bool state);
     // A copy of the reported entries: the decoder goes on overwriting its own arrays.
