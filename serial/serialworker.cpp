@@ -156,8 +156,10 @@ void SerialWorker::onReadyRead()
     firstReadNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
+    // A device that writes about every gatherMs lands its reads a little before or after the
+    // mark; waiting out the last millisecond would cost a second wake-up for each of them.
     const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherMs);
-    if (since >= gatherMs)
+    if (since >= gatherMs - 1)
         deliver();
     else
         gatherTimer->start(int(gatherMs - since));

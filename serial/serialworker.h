@@ -22,7 +22,8 @@ public:
     enum OpenFailure { NoSuchPort, PortBusy, PermissionDenied, OtherOpenFailure };
     Q_ENUM(OpenFailure)
 
-    // Bytes that arrive within this time of the last hand-over wait for the next one.
+    // Bytes that arrive within this time of the last hand-over wait for the next one, unless
+    // less than a millisecond of the wait is left.
     static constexpr int gatherMs = 5;
 
     SerialWorker();
