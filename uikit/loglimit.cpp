@@ -7,6 +7,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
     : QObject(parent)
     , pane(pane)
@@ -43,4 +47,9 @@ void LogLimit::trim()
     cursor.removeSelectedText();
     if (atEnd)
         bar->setValue(bar->maximum());
+#ifdef __GLIBC__
+    // The dropped lines free their memory in pieces among the pane's newer ones, and the
+    // allocator keeps such pieces; given back, the footprint stays flat once the pane is full.
+    malloc_trim(0);
+#endif
 }

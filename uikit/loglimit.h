@@ -10,7 +10,8 @@ class QTextEdit;
 // append, and with a full pane each drop lays the whole pane out again: at a hundred lines a
 // second that costs more than everything else the window does. Here the oldest lines go a
 // thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
-// undo history is turned off, as the block limit does it, so that nothing grows without bound.
+// undo history is turned off, as the block limit does it, so that nothing grows without bound,
+// and the memory the dropped lines held is given back to the system.
 class LogLimit : public QObject
 {
     Q_OBJECT
