@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QLabel>
+#include <QVBoxLayout>
+
 #include <qcustomplot.h>
 
 #include "pacedupdate.h"
@@ -20,6 +23,7 @@ private slots:
     void textsAloneDoNotRedrawThePlot();
     void pacedUpdateShowsTheLastValueOncePerPicture();
     void layerRedrawShowsTheNewData();
+    void plotAndTextsAreOnScreenWhenShown();
 
 private:
     QCustomPlot *plot = nullptr;
@@ -140,6 +144,63 @@ void tst_ReplotThrottle::layerRedrawShowsTheNewData()
     };
     QVERIFY(darkNear(8));
     QVERIFY(!darkNear(2));
+}
+
+namespace {
+
+// Counts the paint events its widgets get.
+struct PaintCounter : QObject
+{
+    QHash<QObject *, int> paints;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_ReplotThrottle::plotAndTextsAreOnScreenWhenShown()
+{
+    // A window as the programs have it: the plot and a label that changes with each picture.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *windowPlot = new QCustomPlot;
+    auto *label = new QLabel(QStringLiteral("0"));
+    layout->addWidget(windowPlot);
+    layout->addWidget(label);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ReplotThrottle paced(windowPlot);
+    PaintCounter counter;
+    windowPlot->installEventFilter(&counter);
+    label->installEventFilter(&counter);
+
+    int value = 0;
+    QHash<QObject *, int> atShown;
+    bool wasShown = false;
+    connect(&paced, &ReplotThrottle::aboutToShow, label, [&] { label->setText(QString::number(++value)); });
+    connect(&paced, &ReplotThrottle::shown, this, [&] {
+        atShown = counter.paints;
+        wasShown = true;
+    });
+    QTest::qWait(50);
+    for (bool whole : {true, false}) {
+        counter.paints.clear();
+        wasShown = false;
+        if (whole)
+            paced.request();
+        else
+            paced.requestShow();
+        QTRY_VERIFY(wasShown);
+        // By the time the picture counts as shown, the new text has been painted, and the plot
+        // too when it changed: the latency measured at `shown` is what the operator sees.
+        QCOMPARE(atShown.value(label), 1);
+        QCOMPARE(atShown.value(windowPlot), whole ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(tst_ReplotThrottle)

@@ -96,7 +96,7 @@ bool PlotWidget::redrawLayerArea(QCPLayer *layer, const QRect &area)
     part->drawToBuffer();
     own->setArea(QRect());
     own->setInvalidated(false);
-    repaint(shown);
+    update(shown);
     return true;
 }
 

@@ -17,9 +17,9 @@ public:
 
     // A layer with a buffer of its own, right above `below`, that redrawLayerArea can draw in part.
     PlotLayer *addPartLayer(const QString &name, QCPLayer *below);
-    // Draws the layer again inside `area` only and shows that area now. False when the change
-    // can only be shown by a whole replot (a layer not made by addPartLayer, buffers awaiting a
-    // replot), which is then the caller's to ask for.
+    // Draws the layer again inside `area` only and asks for that area to be shown. False when
+    // the change can only be shown by a whole replot (a layer not made by addPartLayer, buffers
+    // awaiting a replot), which is then the caller's to ask for.
     bool redrawLayerArea(QCPLayer *layer, const QRect &area);
 
 protected:

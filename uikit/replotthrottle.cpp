@@ -59,7 +59,7 @@ void ReplotThrottle::showNow()
     emit aboutToShow();
     if (plot) {
         if (wholeDirty) {
-            plot->replot(QCustomPlot::rpImmediateRefresh);
+            plot->replot(QCustomPlot::rpQueuedRefresh);
         } else if (dirtyLayer) {
             auto *widget = qobject_cast<PlotWidget *>(plot.data());
             const bool inPart = !layerWhole && !dirtyArea.isEmpty() && widget
@@ -68,9 +68,13 @@ void ReplotThrottle::showNow()
                 // A buffered layer is redrawn into its own buffer and the buffers are put
                 // together again; anything else falls back to a whole redraw inside replot().
                 dirtyLayer->replot();
-                plot->repaint();
+                plot->update();
             }
         }
+        // The plot and the texts changed for this picture reach the screen in one go: one flush
+        // and one wait for the display server, not one for each widget.
+        if (QWidget *window = plot->window())
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     }
     wholeDirty = false;
     dirtyLayer = nullptr;
