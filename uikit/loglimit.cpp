@@ -18,6 +18,13 @@ LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
 {
     pane->setUndoRedoEnabled(false);
     pane->document()->setMaximumBlockCount(0);
+#ifdef __GLIBC__
+    // The pane's text store is moved to a new block of megabytes now and then. glibc raises its
+    // threshold for mapping a block on its own after the first such block is freed, and later
+    // ones then come from the heap and keep it grown; at a fixed threshold each is mapped and
+    // given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     connect(pane->document(), &QTextDocument::blockCountChanged, this, &LogLimit::blockCountChanged);
 }
 

@@ -11,7 +11,8 @@ class QTextEdit;
 // second that costs more than everything else the window does. Here the oldest lines go a
 // thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
 // undo history is turned off, as the block limit does it, so that nothing grows without bound,
-// and the memory the dropped lines held is given back to the system.
+// and the memory the dropped lines and the text store's old blocks held is given back to the
+// system (glibc's allocator is set and trimmed for it).
 class LogLimit : public QObject
 {
     Q_OBJECT
