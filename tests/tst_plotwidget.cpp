@@ -50,6 +50,7 @@ private slots:
     void stripsAddUpToTheWhole_data();
     void stripsAddUpToTheWhole();
     void otherLayersAreNotDrawnInPart();
+    void emptiedAreaShowsAsOnPlainPlot();
 };
 
 void tst_PlotWidget::sameAsPlainPlot()
@@ -145,6 +146,55 @@ void tst_PlotWidget::otherLayersAreNotDrawnInPart()
     QVERIFY(!plot.redrawLayerArea(nullptr, QRect(10, 10, 20, 20)));
     // A name already taken makes no second layer.
     QVERIFY(!plot.addPartLayer(QStringLiteral("main"), plot.layer(QStringLiteral("grid"))));
+}
+
+void tst_PlotWidget::emptiedAreaShowsAsOnPlainPlot()
+{
+    // Only the tiles of a buffer that hold something are put on the screen. A part drawn again
+    // empties some tiles, fills others and leaves tiles half in it: the screen must still show
+    // what a plain plot with the same layers shows.
+    QCustomPlot plain;
+    PlotWidget own;
+    setUpAxes(&plain);
+    setUpAxes(&own);
+    QCPLayer *plainLayer = plain.layer(QStringLiteral("main"));
+    plain.addLayer(QStringLiteral("curve"), plainLayer);
+    plain.layer(QStringLiteral("curve"))->setMode(QCPLayer::lmBuffered);
+    PlotLayer *ownLayer = own.addPartLayer(QStringLiteral("curve"), own.layer(QStringLiteral("main")));
+    QVERIFY(ownLayer);
+    auto *plainGraph = new QCPGraph(plain.xAxis, plain.yAxis);
+    auto *ownGraph = new PartialGraph(own.xAxis, own.yAxis);
+    QVERIFY(plainGraph->setLayer(QStringLiteral("curve")));
+    QVERIFY(ownGraph->setLayer(ownLayer));
+    for (QCPGraph *graph : {plainGraph, static_cast<QCPGraph *>(ownGraph)}) {
+        graph->setPen(QPen(Qt::darkGreen, 1.5));
+        for (int key = 0; key <= 100; ++key)
+            graph->addData(key, valueAt(key));
+    }
+    own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
+    own.replot();
+    plain.replot();
+    QCOMPARE(picture(&own), picture(&plain));
+
+    const QRect inside = own.axisRect()->rect();
+    const struct { int from, to; double value; } changes[] = {
+        {30, 60, std::numeric_limits<double>::quiet_NaN()}, // a gap: tiles with the old line go empty
+        {40, 45, -4.5},                                     // a line again, in part of the gap
+        {0, 100, 0.0},                                      // one flat line across
+    };
+    for (const auto &change : changes) {
+        for (QCPGraph *graph : {plainGraph, static_cast<QCPGraph *>(ownGraph)}) {
+            graph->data()->remove(change.from, change.to + 0.5);
+            for (int key = change.from; key <= change.to; ++key)
+                graph->addData(key, change.value);
+        }
+        const int left = int(std::floor(own.xAxis->coordToPixel(qMax(0, change.from - 1)))) - 3;
+        const int right = int(std::ceil(own.xAxis->coordToPixel(qMin(100, change.to + 1)))) + 3;
+        QVERIFY(own.redrawLayerArea(ownLayer, QRect(QPoint(left, inside.top() - 3), QPoint(right, inside.bottom() + 3))));
+        plain.replot();
+        QCOMPARE(picture(&own), picture(&plain));
+    }
 }
 
 QTEST_MAIN(tst_PlotWidget)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QVector>
 
 #include <qcustomplot.h>
 
@@ -11,7 +12,10 @@
 // background, it is copied to the screen instead of blended over a second fill. A buffer can be
 // limited to an area, so that a layer is cleared and drawn again only there: it is drawn into a
 // scratch image without any clip of ours (a clipped line is rasterised a little differently) and
-// only the area is copied, so the pixels are those a whole redraw gives.
+// only the area is copied, so the pixels are those a whole redraw gives. The scratch image covers
+// the area and a margin around it, shifted by whole pixels: a few cold rows of memory per picture
+// instead of the whole buffer's. A transparent buffer keeps note of which tiles hold anything,
+// and only those are blended onto the screen: a layer of a curve or of axes is mostly empty.
 class PlotPaintBuffer : public QCPAbstractPaintBuffer
 {
 public:
@@ -36,12 +40,23 @@ protected:
     void reallocateBuffer() override;
 
 private:
+    static constexpr int tileSize = 32;   // pixels of the image
+
     QRect deviceArea() const;
+    void noteTiles(const QRect &pixels, bool exact) const;
+    bool tileUsed(int column, int row) const { return tiles.at(row * tileColumns + column) != 0; }
 
     QImage image;
     QImage scratch;
+    QPoint scratchOrigin;      // where the scratch image's top left lies in the buffer, in pixels
     QColor base;
     QRect area;
+    // Non-zero for a tile that may hold a pixel that is not fully transparent. Worked out when
+    // drawn after the whole buffer was painted, and for the tiles of an area as it is copied.
+    mutable QVector<quint8> tiles;
+    mutable bool tilesKnown = false;
+    int tileColumns = 0;
+    int tileRows = 0;
 };
 
 #endif // PLOTPAINTBUFFER_H
