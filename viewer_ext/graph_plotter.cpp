@@ -14,6 +14,7 @@
 #include "graphfile.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
+#include "titledaxis.h"
 
 namespace {
 
@@ -138,10 +139,11 @@ void graph_plotter::setupValueAxis(QCPAxis *axis, const QColor &colour)
 void graph_plotter::showValueAxis(QCPAxis *axis, bool visible)
 {
     // Every redraw lays out the ticks and labels of all 20 value axes, hidden or not; a hidden
-    // axis without ticks and labels is skipped.
+    // axis without ticks, labels and grid is skipped. Its grid is not drawn either way.
     axis->setVisible(visible);
     axis->setTicks(visible);
     axis->setTickLabels(visible);
+    axis->grid()->setVisible(visible);
 }
 
 void graph_plotter::InitPlot()
@@ -164,7 +166,8 @@ void graph_plotter::InitPlot()
             plot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
 
     // Keys are seconds since the time base; rendered as UTC they read as elapsed time.
-    timeAxis = plot->axisRect()->addAxis(QCPAxis::atBottom);
+    QCPAxisRect *rect = plot->axisRect();
+    timeAxis = rect->addAxis(QCPAxis::atBottom, new TitledAxis(rect, QCPAxis::atBottom));
     timeAxis->setPadding(10);
     timeAxis->setRange(0, windowSeconds);
     QSharedPointer<ElapsedTimeTicker> timeTicker(new ElapsedTimeTicker);
@@ -180,7 +183,7 @@ void graph_plotter::InitPlot()
         keys[i].clear();
         values[i].clear();
 
-        QCPAxis *axis = plot->axisRect()->addAxis(QCPAxis::atLeft);
+        QCPAxis *axis = rect->addAxis(QCPAxis::atLeft, new TitledAxis(rect, QCPAxis::atLeft));
         axes[i] = axis;
         showValueAxis(axis, false);
         axis->setPadding(10);
