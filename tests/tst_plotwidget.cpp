@@ -28,9 +28,13 @@ void setUpAxes(QCustomPlot *plot)
     plot->setPlottingHint(QCP::phFastPolylines, true);
 }
 
+// What reaches the screen: the widget painted into an image of the screen's format.
 QImage picture(QWidget *widget)
 {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    widget->render(&image);
+    return image;
 }
 
 double valueAt(int key)
@@ -46,12 +50,21 @@ class tst_PlotWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void sameAsPlainPlot();
     void stripsAddUpToTheWhole_data();
     void stripsAddUpToTheWhole();
     void otherLayersAreNotDrawnInPart();
     void emptiedAreaShowsAsOnPlainPlot();
+    void unbufferedShowsWhatAReplotShows();
 };
+
+void tst_PlotWidget::initTestCase()
+{
+    // The test main fixes images at 96 dpi, whatever the screen's; in the programs, images and
+    // widgets share the screen's, so texts drawn into a buffer and straight onto the widget match.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
+}
 
 void tst_PlotWidget::sameAsPlainPlot()
 {
@@ -195,6 +208,44 @@ void tst_PlotWidget::emptiedAreaShowsAsOnPlainPlot()
         plain.replot();
         QCOMPARE(picture(&own), picture(&plain));
     }
+}
+
+void tst_PlotWidget::unbufferedShowsWhatAReplotShows()
+{
+    // Against the buffered widget, whose pictures are QCustomPlot's (above): both paint onto an
+    // opaque background, so their smoothed edges round alike.
+    PlotWidget buffered;
+    PlotWidget own;
+    own.setUnbuffered(true);
+    for (QCustomPlot *plot : {static_cast<QCustomPlot *>(&buffered), static_cast<QCustomPlot *>(&own)}) {
+        setUpAxes(plot);
+        QCPGraph *graph = plot->addGraph();
+        graph->setPen(QPen(Qt::blue, 1.5));
+        for (int key = 0; key <= 150; ++key)
+            graph->addData(key, valueAt(key));
+    }
+    buffered.replot();
+    QSignalSpy replots(&own, &QCustomPlot::afterReplot);
+    own.refresh();
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(picture(&own), picture(&buffered));
+
+    // A change shown by the paint alone: the time window moves on, the ticks with it.
+    buffered.xAxis->setRange(37.5, 137.5);
+    own.xAxis->setRange(37.5, 137.5);
+    buffered.replot();
+    own.refresh();
+    QCOMPARE(picture(&own), picture(&buffered));
+
+    // A replot of QCustomPlot's own, as a drag or a zoom makes, is shown the same way.
+    buffered.yAxis->setRange(-2, 2);
+    own.yAxis->setRange(-2, 2);
+    buffered.replot();
+    own.replot();
+    QCOMPARE(picture(&own), picture(&buffered));
+    // And the picture is not an old one: the same plot before the zoom looks different.
+    own.yAxis->setRange(-5, 5);
+    QVERIFY(picture(&own) != picture(&buffered));
 }
 
 QTEST_MAIN(tst_PlotWidget)

@@ -78,8 +78,28 @@ PlotLayer *PlotWidget::addPartLayer(const QString &name, QCPLayer *below)
     return part;
 }
 
+void PlotWidget::setUnbuffered(bool on)
+{
+    unbuffered = on;
+    update();
+}
+
+void PlotWidget::refresh()
+{
+    if (!unbuffered) {
+        replot(QCustomPlot::rpQueuedRefresh);
+        return;
+    }
+    // Those who follow the replots see this picture as one.
+    emit beforeReplot();
+    update();
+    emit afterReplot();
+}
+
 bool PlotWidget::redrawLayerArea(QCPLayer *layer, const QRect &area)
 {
+    if (unbuffered)
+        return false;
     auto *part = qobject_cast<PlotLayer *>(layer);
     if (!part || part->mode() != QCPLayer::lmBuffered || hasInvalidatedPaintBuffers())
         return false;
@@ -102,6 +122,16 @@ bool PlotWidget::redrawLayerArea(QCPLayer *layer, const QRect &area)
 
 void PlotWidget::paintEvent(QPaintEvent *event)
 {
+    if (unbuffered) {
+        QCPPainter painter(this);
+        if (!painter.isActive())
+            return;
+        if (mBackgroundBrush.style() != Qt::NoBrush)
+            painter.fillRect(mViewport, mBackgroundBrush);
+        // Lays the plot out and draws the background and every layer, as a replot would.
+        draw(&painter);
+        return;
+    }
     if (!baseIsOpaque()) {
         QCustomPlot::paintEvent(event);
         return;

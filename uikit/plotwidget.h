@@ -22,6 +22,15 @@ public:
     // awaiting a replot), which is then the caller's to ask for.
     bool redrawLayerArea(QCPLayer *layer, const QRect &area);
 
+    // Unbuffered, the plot is drawn straight onto the window at each paint instead of into its
+    // buffers at each replot: for a plot that changes whole at every picture, this saves copying
+    // the whole picture once more. Replots that QCustomPlot makes itself (a drag, a zoom, a
+    // resize) still go through the buffers, and are shown the same way.
+    void setUnbuffered(bool unbuffered);
+    bool isUnbuffered() const { return unbuffered; }
+    // Shows the plot's current state at the next paint: a replot, or only the paint when unbuffered.
+    void refresh();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -30,6 +39,8 @@ private:
     int buffersNeeded() const;
     QColor opaqueBackground() const;
     bool baseIsOpaque() const;
+
+    bool unbuffered = false;
 };
 
 #endif // PLOTWIDGET_H

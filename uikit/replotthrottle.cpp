@@ -58,10 +58,12 @@ void ReplotThrottle::showNow()
     drawing.start();
     emit aboutToShow();
     if (plot) {
-        if (wholeDirty) {
+        auto *widget = qobject_cast<PlotWidget *>(plot.data());
+        if (widget && widget->isUnbuffered() && (wholeDirty || dirtyLayer)) {
+            widget->refresh();
+        } else if (wholeDirty) {
             plot->replot(QCustomPlot::rpQueuedRefresh);
         } else if (dirtyLayer) {
-            auto *widget = qobject_cast<PlotWidget *>(plot.data());
             const bool inPart = !layerWhole && !dirtyArea.isEmpty() && widget
                                 && widget->redrawLayerArea(dirtyLayer, dirtyArea);
             if (!inPart) {

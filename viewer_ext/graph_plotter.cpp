@@ -13,6 +13,7 @@
 #include "fixedsubtickticker.h"
 #include "graphfile.h"
 #include "plotcontrol.h"
+#include "plotwidget.h"
 #include "replotthrottle.h"
 #include "titledaxis.h"
 
@@ -71,6 +72,10 @@ void graph_plotter::SetPlot(QCustomPlot *p)
         return;
     }
     plot = p;
+    // The whole plot changes at every picture: drawn straight onto the window, it is not copied
+    // from a buffer once more.
+    if (auto *widget = qobject_cast<PlotWidget *>(plot))
+        widget->setUnbuffered(true);
     throttle = new ReplotThrottle(plot, this);
     InitPlot();
 
