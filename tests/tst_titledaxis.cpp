@@ -32,6 +32,22 @@ QCPAxis *addAxis(QCustomPlot *plot, QCPAxis::AxisType type, bool titled, const Q
     return axis;
 }
 
+bool isTitle(const QVariant &part)
+{
+    return part.value<QCPAxis::SelectablePart>() == QCPAxis::spAxisLabel;
+}
+
+// The axis selects its title one pixel away from this point.
+bool titleNextTo(QCPAxis *axis, int x, int y)
+{
+    for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        QVariant part;
+        if (axis->selectTest(QPointF(x + step.x(), y + step.y()), true, &part) >= 0 && isTitle(part))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_TitledAxis : public QObject
@@ -93,11 +109,17 @@ void tst_TitledAxis::sameAsQCustomPlot()
             QVariant ownPart;
             const double plainDistance = plainAxis->selectTest(QPointF(x, y), true, &plainPart);
             const double ownDistance = ownAxis->selectTest(QPointF(x, y), true, &ownPart);
+            if ((ownDistance >= 0) != (plainDistance >= 0) && isTitle(ownPart)) {
+                // Under Qt 6, QCustomPlot's box for a bottom or right title leaves out its
+                // outermost rows of pixels; the title's drawing does not differ.
+                QVERIFY2(titleNextTo(plainAxis, x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                continue;
+            }
             QCOMPARE(ownDistance >= 0, plainDistance >= 0);
             if (plainDistance < 0)
                 continue;
             QCOMPARE(ownPart.value<QCPAxis::SelectablePart>(), plainPart.value<QCPAxis::SelectablePart>());
-            onTitle += plainPart.value<QCPAxis::SelectablePart>() == QCPAxis::spAxisLabel;
+            onTitle += isTitle(plainPart);
         }
     }
     QVERIFY(onTitle > 0);

@@ -19,15 +19,19 @@ TitledAxis::TitledAxis(QCPAxisRect *rect, AxisType type)
 {
 }
 
-int TitledAxis::titleHeight(const QFont &font, QPaintDevice *device)
+int TitledAxis::titleHeight(QCPPainter *painter, const QFont &font)
 {
+    QPaintDevice *device = painter->device();
     const int dpi = device ? device->logicalDpiY() : 0;
     if (mLabel != measuredText || font != measuredFont || dpi != measuredDpi) {
         measuredText = mLabel;
         measuredFont = font;
         measuredDpi = dpi;
-        const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
-        measuredHeight = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, mLabel).height();
+        // Measured as QCustomPlot measures it, with the painter's own metrics for the font.
+        painter->save();
+        painter->setFont(font);
+        measuredHeight = painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip, mLabel).height();
+        painter->restore();
     }
     return measuredHeight;
 }
@@ -47,7 +51,7 @@ void TitledAxis::draw(QCPPainter *painter)
     QCPAxis::draw(painter);
     mLabel = title;
 
-    const int height = titleHeight(getLabelFont(), painter->device());
+    const int height = titleHeight(painter, getLabelFont());
     const QRect rect = mAxisPainter->axisRect;
     const QRect room = mAxisPainter->labelSelectionBox();
     // The anchor QCustomPlot turns the title's box about (sides) or puts its top left at.

@@ -39,7 +39,7 @@ private:
 
     void drawTitle(QCPPainter *painter, const QPoint &at, int height);
     void paintTitle(QPainter *painter, const QPoint &at, int height) const;
-    int titleHeight(const QFont &font, QPaintDevice *device);
+    int titleHeight(QCPPainter *painter, const QFont &font);
 
     QRect titleBox;            // where the title was drawn, for clicks on it
     QString measuredText;
