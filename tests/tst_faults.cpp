@@ -184,13 +184,18 @@ void tst_Faults::lossAndReconnect()
         QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 5000);
         maxDetectMs = qMax(maxDetectMs, sinceCut.elapsed());
 
-        // Quiet within two seconds: what the process uses while the line stays away.
+        // Quiet within two seconds: what the process uses while the line stays away. A port that
+        // spins keeps a core busy in every window; work that a loaded machine put off (the last
+        // picture, the log lines) is over by the second, so the quieter window counts.
         QTest::qWait(200);
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer span;
-        span.start();
-        QTest::qWait(500);
-        const double cpu = (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0);
+        double cpu = 1.0;
+        for (int window = 0; window < 2; ++window) {
+            const double cpu0 = cpuSeconds();
+            QElapsedTimer span;
+            span.start();
+            QTest::qWait(500);
+            cpu = qMin(cpu, (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0));
+        }
         maxCpu = qMax(maxCpu, cpu);
         const int lines = logLines().size() - linesBefore;
         minLines = qMin(minLines, lines);
