@@ -34,6 +34,7 @@ private slots:
     void lostLinkKeepsItsReasonUntilDisconnect();
     void silenceWarnsOnlyWhileConnected();
     void extraFieldComesBeforeTheAge();
+    void longPortNameFollowsPortAndFont();
 };
 
 void tst_StatusLine::fieldsOfEachProgram_data()
@@ -184,6 +185,47 @@ void tst_StatusLine::narrowBarKeepsTheCountersWhole()
     QVERIFY(shrunk >= 1);
     QVERIFY2(line.text().startsWith(QStringLiteral("Подключено: /dev/")), qPrintable(line.text()));
     QVERIFY2(line.text().contains(QStringLiteral("Байт: 100000 | Кадров: 1000")), qPrintable(line.text()));
+}
+
+// A long port name is shortened in the middle to a fixed room; a new port or a larger font
+// shortens it anew.
+void tst_StatusLine::longPortNameFollowsPortAndFont()
+{
+    const QString prefix = QStringLiteral("Подключено: ");
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    StatusLine line(window.statusBar(), {});
+    QLabel *state = nullptr;
+    const auto shownPort = [&] {
+        line.refresh();
+        state = nullptr;
+        for (auto *label : window.statusBar()->findChildren<ElidingLabel *>()) {
+            if (label->text().startsWith(prefix))
+                state = label;
+        }
+        return state ? state->text().mid(prefix.size()) : QString();
+    };
+
+    line.setConnected(true, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0"));
+    QString shown = shownPort();
+    QVERIFY(state);
+    QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0"))
+                     && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(state->fontMetrics().horizontalAdvance(shown) <= 120);
+
+    line.setConnected(false, QString());
+    line.setDisconnected();
+    line.setConnected(true, QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303_Serial_B77Q-if01-port1"));
+    shown = shownPort();
+    QVERIFY2(shown.endsWith(QStringLiteral("port1")), qPrintable(shown));
+
+    QFont font = state->font();
+    font.setPointSize(font.pointSize() * 2);
+    state->setFont(font);
+    const QString larger = shownPort();
+    QVERIFY2(larger.size() < shown.size(), qPrintable(larger));
+    QVERIFY(state->fontMetrics().horizontalAdvance(larger) <= 120);
 }
 
 QTEST_MAIN(tst_StatusLine)

@@ -62,6 +62,18 @@ QLabel *StatusLine::addField()
     return label;
 }
 
+QString StatusLine::shortenedPort()
+{
+    // Eliding measures the name over and over, and the line is refreshed four times a second;
+    // the result changes only with the name or the font.
+    if (shortPortOf != port || shortPortFont != stateLabel->font() || shortPort.isNull()) {
+        shortPortOf = port;
+        shortPortFont = stateLabel->font();
+        shortPort = stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx);
+    }
+    return shortPort;
+}
+
 QString StatusLine::text() const
 {
     QStringList parts;
@@ -165,13 +177,13 @@ void StatusLine::refresh()
         break;
     case Link::Connected:
         stateLabel->setText(tr("Подключено: %1")
-                                    .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
+                                    .arg(shortenedPort()));
         stateLabel->setToolTip(port);
         break;
     case Link::Replay:
         stateLabel->setText(tr("Воспроизведение %1%: %2")
                                     .arg(replayPermille / 10)
-                                    .arg(stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx)));
+                                    .arg(shortenedPort()));
         stateLabel->setToolTip(port);
         break;
     case Link::Lost:

@@ -2,6 +2,7 @@
 #define STATUSLINE_H
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -55,6 +56,7 @@ public slots:
 private:
     enum class Link { Disconnected, Connected, Lost, Replay };
 
+    QString shortenedPort();
     QLabel *addLabel(bool mayShrink = false);
     LinkCounters sinceConnect() const;
 
@@ -73,6 +75,10 @@ private:
 
     Link link = Link::Disconnected;
     QString port;
+    // The port's name as the state shows it, and what it was worked out for.
+    QString shortPort;
+    QString shortPortOf;
+    QFont shortPortFont;
     QString lostReason;
     int replayPermille = 0;
     LinkCounters latest;

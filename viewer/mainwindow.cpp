@@ -23,6 +23,7 @@
 #include "fixedsubtickticker.h"
 #include "heightdecoder.h"
 #include "linkmessages.h"
+#include "livetext.h"
 #include "logbatch.h"
 #include "loglimit.h"
 #include "logline.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
+    LiveText::prepare(ui->label_distance);
+    LiveText::prepare(ui->textEdit_log);
     // Oldest lines go first, so a byte dump cannot eat the memory.
     new LogLimit(ui->textEdit_log, logLineLimit, this);
     // Wide enough to tell two by-id links apart by their ends.

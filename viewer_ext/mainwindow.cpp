@@ -19,6 +19,7 @@
 #include "graph_plotter.h"
 #include "language.h"
 #include "linkmessages.h"
+#include "livetext.h"
 #include "logbatch.h"
 #include "loglimit.h"
 #include "logline.h"
@@ -73,6 +74,9 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<QVector<float>>("QVector<float>");
 
     ui->setupUi(this);
+    LiveText::prepare(ui->label_rezult);
+    LiveText::prepare(ui->tableWidget_Tracker);
+    LiveText::prepare(ui->textEdit_log);
     // Oldest lines go first, so a byte dump or a run of bad frames cannot eat the memory.
     new LogLimit(ui->textEdit_log, logLineLimit, this);
     InitTrackerTable();
