@@ -18,6 +18,8 @@ public:
 protected:
     void drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
                          const QCPScatterStyle &style) const override;
+    void getOptimizedScatterData(QVector<QCPGraphData> *scatterData, QCPGraphDataContainer::const_iterator begin,
+                                 QCPGraphDataContainer::const_iterator end) const override;
 
 private:
     // The stamp for the last pen, brush and size it was made for.
@@ -26,6 +28,8 @@ private:
     mutable QBrush stampBrush;
     mutable double stampSize = 0;
     mutable bool stampAntialiased = false;
+    // Points handed to the last picture, to size the next one's list at once.
+    mutable int lastScatterCount = 0;
 };
 
 #endif // DOTGRAPH_H
