@@ -2,9 +2,16 @@
 
 #include <chrono>
 
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
@@ -159,18 +166,63 @@ void SerialWorker::onReadyRead()
     // A device that writes about every gatherMs lands its reads a little before or after the
     // mark; waiting out the last millisecond would cost a second wake-up for each of them.
     const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherMs);
-    if (since >= gatherMs - 1)
+    if (since >= gatherMs - 1) {
         deliver();
-    else
+    } else {
         gatherTimer->start(int(gatherMs - since));
+        pauseReading();
+    }
+}
+
+void SerialWorker::pauseReading()
+{
+#ifdef Q_OS_UNIX
+    // While the bytes are gathered anyway, a device writing a few bytes at a time would wake this
+    // thread for each write: the port stops watching the line and the kernel keeps what comes
+    // until the hand-over. The port's read notifier is its own child; without one, reads go on.
+    for (QObject *child : port->children()) {
+        auto *notifier = qobject_cast<QSocketNotifier *>(child);
+        if (notifier && notifier->type() == QSocketNotifier::Read && notifier->isEnabled()
+                && notifier->socket() == port->handle()) {
+            notifier->setEnabled(false);
+            pausedNotifier = notifier;
+            return;
+        }
+    }
+#endif
+}
+
+QByteArray SerialWorker::resumeReading()
+{
+    QByteArray waiting;
+    if (!pausedNotifier)
+        return waiting;
+#ifdef Q_OS_UNIX
+    // What the kernel kept is taken here, behind the port's own bytes; a failed or empty read is
+    // left to the port, which meets the same condition at its next read and reports it.
+    int pending = 0;
+    const int fd = int(port->handle());
+    if (port->isOpen() && fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
+        waiting.resize(pending);
+        const ssize_t got = ::read(fd, waiting.data(), size_t(pending));
+        waiting.resize(got > 0 ? int(got) : 0);
+    }
+#endif
+    if (port->isOpen())
+        pausedNotifier->setEnabled(true);
+    pausedNotifier = nullptr;
+    return waiting;
 }
 
 void SerialWorker::deliver()
 {
     gatherTimer->stop();
-    if (!port->isOpen())
+    if (!port->isOpen()) {
+        pausedNotifier = nullptr;
         return;
-    const QByteArray data = port->readAll();
+    }
+    QByteArray data = port->readAll();
+    data += resumeReading();
     if (data.isEmpty())
         return;
     sinceDelivery.start();

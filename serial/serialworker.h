@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 
+class QSocketNotifier;
 class QTimer;
 
 #include "serialportsettings.h"
@@ -70,10 +72,13 @@ private:
     OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
     void finishLoss();
     void deliver();
+    void pauseReading();
+    QByteArray resumeReading();
 
     QSerialPort *port = nullptr;
     QTimer *gatherTimer = nullptr;
     QElapsedTimer sinceDelivery;
+    QPointer<QSocketNotifier> pausedNotifier;
     qint64 firstReadNs = 0;
     bool opening = false;
     bool raisingDtr = false;

@@ -279,7 +279,8 @@ void tst_SerialWorker::everyChunkIsCountedThenLogged()
 void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
 {
     // A device writing a short record every half millisecond: the bytes come out whole and in
-    // order, handed on at most every gatherMs rather than once per record.
+    // order, handed on at most every gatherMs rather than once per record, and the line is read
+    // about as often as the bytes are handed on.
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     SerialWorker worker;
@@ -289,6 +290,9 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     QByteArray sent;
     for (int i = 0; i < records; ++i)
         sent += QByteArray::number(100000 + i).right(5) + ';';
+
+    // How often the port itself read the line: each read is a wake-up of the worker's thread.
+    QSignalSpy portReads(worker.findChild<QSerialPort *>(), &QSerialPort::readyRead);
 
     // A plain event loop, as in the program: the test's own waits sleep between their turns.
     QEventLoop loop;
@@ -321,6 +325,10 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
         QVERIFY2(handedOn.at(i) - handedOn.at(i - 1) >= SerialWorker::gatherMs - 1,
                  qPrintable(QStringLiteral("hand-overs %1 ms apart").arg(handedOn.at(i) - handedOn.at(i - 1))));
     QVERIFY2(handedOn.size() < records / 4, qPrintable(QString::number(handedOn.size())));
+    // While bytes are gathered the line is not watched: about one read per hand-over, not one
+    // per record.
+    qInfo("%d reads of the port", int(portReads.count()));
+    QVERIFY2(portReads.count() <= 2 * handedOn.size() + 2, qPrintable(QString::number(portReads.count())));
 }
 
 void tst_SerialWorker::portErrorMessages_data()
