@@ -16,6 +16,13 @@
 
 namespace {
 
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
 // The enumerator's own name, so the text matches the Qt generation in use (Qt 6 dropped
 // ParityError, FramingError and BreakConditionError, and the later values moved up); a value
 // the enumeration does not know is given as its number.
@@ -46,7 +53,7 @@ SerialWorker::SerialWorker()
     gatherTimer = new QTimer(this);
     gatherTimer->setSingleShot(true);
     gatherTimer->setTimerType(Qt::PreciseTimer);
-    connect(gatherTimer, &QTimer::timeout, this, &SerialWorker::deliver);
+    connect(gatherTimer, &QTimer::timeout, this, [this] { handOver(true); });
     // errorOccurred is the Qt 5.8+ name of the port's error notification.
     connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
 }
@@ -55,6 +62,11 @@ SerialWorker::~SerialWorker()
 {
     delete port;
     port = nullptr;
+}
+
+void SerialWorker::setGatherMs(int ms)
+{
+    gatherPeriod = qMax(1, ms);
 }
 
 int SerialWorker::openPort(serialPortSettings_t *settings)
@@ -157,19 +169,19 @@ void SerialWorker::onReadyRead()
 {
     // At the full line rate the reads come thousands of times a second, a few bytes each, and
     // every hand-over wakes the thread that decodes them. A read after a quiet spell is handed on
-    // at once; what follows within gatherMs waits for one hand-over, which no picture can tell.
+    // at once; what follows within the gathering period waits for one hand-over, which no picture
+    // can tell.
     if (gatherTimer->isActive())
         return;
-    firstReadNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-    // A device that writes about every gatherMs lands its reads a little before or after the
+    firstReadNs = nowNs();
+    // A device that writes about once a period lands its reads a little before or after the
     // mark; waiting out the last millisecond would cost a second wake-up for each of them.
-    const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherMs);
-    if (since >= gatherMs - 1) {
-        deliver();
+    const qint64 since = sinceDelivery.isValid() ? sinceDelivery.elapsed() : qint64(gatherPeriod);
+    if (since >= gatherPeriod - 1) {
+        // A device that writes less often than once a period is best waited for.
+        handOver(false);
     } else {
-        gatherTimer->start(int(gatherMs - since));
+        gatherTimer->start(int(gatherPeriod - since));
         pauseReading();
     }
 }
@@ -182,7 +194,7 @@ void SerialWorker::pauseReading()
     // until the hand-over. The port's read notifier is its own child; without one, reads go on.
     for (QObject *child : port->children()) {
         auto *notifier = qobject_cast<QSocketNotifier *>(child);
-        if (notifier && notifier->type() == QSocketNotifier::Read && notifier->isEnabled()
+        if (notifier && notifier->type() == QSocketNotifier::Read
                 && notifier->socket() == port->handle()) {
             notifier->setEnabled(false);
             pausedNotifier = notifier;
@@ -192,7 +204,7 @@ void SerialWorker::pauseReading()
 #endif
 }
 
-QByteArray SerialWorker::resumeReading()
+QByteArray SerialWorker::takeWaiting()
 {
     QByteArray waiting;
     if (!pausedNotifier)
@@ -202,33 +214,60 @@ QByteArray SerialWorker::resumeReading()
     // left to the port, which meets the same condition at its next read and reports it.
     int pending = 0;
     const int fd = int(port->handle());
-    if (port->isOpen() && fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
         waiting.resize(pending);
         const ssize_t got = ::read(fd, waiting.data(), size_t(pending));
         waiting.resize(got > 0 ? int(got) : 0);
     }
 #endif
-    if (port->isOpen())
-        pausedNotifier->setEnabled(true);
-    pausedNotifier = nullptr;
     return waiting;
 }
 
+void SerialWorker::resumeReading()
+{
+    if (pausedNotifier && port->isOpen())
+        pausedNotifier->setEnabled(true);
+    pausedNotifier = nullptr;
+}
+
 void SerialWorker::deliver()
+{
+    handOver(false);
+}
+
+void SerialWorker::handOver(bool keepPolling)
 {
     gatherTimer->stop();
     if (!port->isOpen()) {
         pausedNotifier = nullptr;
         return;
     }
+    // Whatever comes after this moment is left for the next hand-over.
+    const qint64 readNs = nowNs();
     QByteArray data = port->readAll();
-    data += resumeReading();
-    if (data.isEmpty())
+    data += takeWaiting();
+    if (data.isEmpty()) {
+        // A quiet line: the next bytes wake the thread and are handed on at once.
+        resumeReading();
         return;
-    sinceDelivery.start();
+    }
     emit chunkArrived(firstReadNs, data.size());
     emit increaseRxCount(data.size());
     emit logRx(data);
+    sinceDelivery.start();
+    if (!keepPolling || !port->isOpen()) {
+        resumeReading();
+        return;
+    }
+    // A device that writes more often than once a period (bytes had to be gathered) is looked at
+    // once a period instead of at each of its writes: one wake-up per hand-over. What comes meanwhile is dated from this read, the
+    // earliest it can have arrived, so that a latency counted from the date is never too short.
+    // Reading the port's buffer has turned its notifier back on.
+    pauseReading();
+    if (pausedNotifier) {
+        firstReadNs = readNs;
+        gatherTimer->start(gatherPeriod);
+    }
 }
 
 void SerialWorker::onPortError(QSerialPort::SerialPortError error)

@@ -25,11 +25,16 @@ public:
     Q_ENUM(OpenFailure)
 
     // Bytes that arrive within this time of the last hand-over wait for the next one, unless
-    // less than a millisecond of the wait is left.
+    // less than a millisecond of the wait is left; while the device goes on sending, the line
+    // is read once a period. The default; see setGatherMs.
     static constexpr int gatherMs = 5;
 
     SerialWorker();
     ~SerialWorker() override;
+
+    // A longer period means fewer wake-ups of this thread and of the one the bytes go to, and
+    // up to as much more delay. Set before the port is opened.
+    void setGatherMs(int ms);
 
     // 0 opened; 10 configuration error; 11 already open; 12 open error.
     int openPort(serialPortSettings_t *settings);
@@ -50,8 +55,10 @@ signals:
     void connectedChanged(bool state);
     void increaseTxCount(int count);
     void increaseRxCount(int count);
-    // With each hand-over: when its first bytes were read, in ns of std::chrono::steady_clock.
-    // Gathered bytes wait up to gatherMs before they are handed on; a measurement counts from here.
+    // With each hand-over: when its first bytes were read, in ns of std::chrono::steady_clock, or
+    // for bytes the line kept while it was not watched, the last moment it was read before them.
+    // Gathered bytes wait up to the gathering period before they are handed on; a measurement
+    // counts from here.
     void chunkArrived(qint64 firstReadNs, int bytes);
     void serialPortClosed();
     // The open port failed (the device went away, say) and has been closed. Once per loss,
@@ -72,11 +79,14 @@ private:
     OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
     void finishLoss();
     void deliver();
+    void handOver(bool keepPolling);
     void pauseReading();
-    QByteArray resumeReading();
+    QByteArray takeWaiting();
+    void resumeReading();
 
     QSerialPort *port = nullptr;
     QTimer *gatherTimer = nullptr;
+    int gatherPeriod = gatherMs;
     QElapsedTimer sinceDelivery;
     QPointer<QSocketNotifier> pausedNotifier;
     qint64 firstReadNs = 0;

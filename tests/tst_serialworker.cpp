@@ -44,6 +44,7 @@ private slots:
     void sendStringAndDataReachTheLine();
     void bytesBeforeOpenAreDiscarded();
     void everyChunkIsCountedThenLogged();
+    void steadyStreamIsHandedOnWholeInGatheredChunks_data();
     void steadyStreamIsHandedOnWholeInGatheredChunks();
     void portErrorMessages_data();
     void portErrorMessages();
@@ -276,17 +277,28 @@ void tst_SerialWorker::everyChunkIsCountedThenLogged()
     }
 }
 
+void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks_data()
+{
+    QTest::addColumn<int>("periodMs");
+    QTest::addRow("default period") << int(SerialWorker::gatherMs);
+    QTest::addRow("10 ms") << 10;
+}
+
 void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
 {
     // A device writing a short record every half millisecond: the bytes come out whole and in
-    // order, handed on at most every gatherMs rather than once per record, and the line is read
-    // about as often as the bytes are handed on.
+    // order, handed on at most once a period rather than once per record; the worker reads the
+    // line once a period instead of being woken by it; and no chunk is dated later than its first
+    // byte was written, so a latency counted from the date is never too short.
+    QFETCH(int, periodMs);
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
     SerialWorker worker;
+    worker.setGatherMs(periodMs);
     serialPortSettings_t s = settingsFor(line.devicePath());
     QCOMPARE(worker.openPort(&s), 0);
     constexpr int records = 800;
+    constexpr int recordSize = 6;
     QByteArray sent;
     for (int i = 0; i < records; ++i)
         sent += QByteArray::number(100000 + i).right(5) + ';';
@@ -298,8 +310,14 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     QEventLoop loop;
     QByteArray received;
     QList<qint64> handedOn;
+    QList<QPair<qint64, int>> dated; // a chunk's date and the offset of its first byte
+    int offset = 0;
     QElapsedTimer clock;
     clock.start();
+    connect(&worker, &SerialWorker::chunkArrived, this, [&](qint64 firstReadNs, int bytes) {
+        dated.append({firstReadNs, offset});
+        offset += bytes;
+    });
     connect(&worker, &SerialWorker::logRx, this, [&](const QByteArray &d) {
         received += d;
         handedOn << clock.elapsed();
@@ -308,10 +326,14 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     std::atomic<bool> writeFailed{false};
+    std::vector<qint64> writtenNs(records); // when each record's write had returned
     std::thread device([&] {
         for (int i = 0; i < records; ++i) {
-            if (!line.write(sent.mid(i * 6, 6)))
+            if (!line.write(sent.mid(i * recordSize, recordSize)))
                 writeFailed = true;
+            writtenNs[size_t(i)] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
             usleep(500);
         }
     });
@@ -320,15 +342,28 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     QVERIFY(!writeFailed.load());
     QCOMPARE(received, sent);
 
-    qInfo("%d records in %d hand-overs", records, int(handedOn.size()));
+    qInfo("%d records in %d hand-overs, %d reads of the port", records, int(handedOn.size()),
+          int(portReads.count()));
     for (int i = 1; i < handedOn.size(); ++i)
-        QVERIFY2(handedOn.at(i) - handedOn.at(i - 1) >= SerialWorker::gatherMs - 1,
+        QVERIFY2(handedOn.at(i) - handedOn.at(i - 1) >= periodMs - 1,
                  qPrintable(QStringLiteral("hand-overs %1 ms apart").arg(handedOn.at(i) - handedOn.at(i - 1))));
     QVERIFY2(handedOn.size() < records / 4, qPrintable(QString::number(handedOn.size())));
-    // While bytes are gathered the line is not watched: about one read per hand-over, not one
-    // per record.
-    qInfo("%d reads of the port", int(portReads.count()));
-    QVERIFY2(portReads.count() <= 2 * handedOn.size() + 2, qPrintable(QString::number(portReads.count())));
+    // While the device streams the port is not watched: the worker looks once a period, and the
+    // line wakes it only when it starts (again) after a quiet period.
+    QVERIFY2(portReads.count() <= handedOn.size() / 4 + 2, qPrintable(QString::number(portReads.count())));
+
+    // A chunk the line woke the worker for (the first, say) is dated when it was read, a wake-up
+    // after it came; one read while the device streams is dated from the read before it. Dated
+    // at its own read instead, it would come out most of a period late.
+    constexpr qint64 wakeUpNs = 2000000;
+    QCOMPARE(dated.size(), handedOn.size());
+    for (const auto &chunk : qAsConst(dated)) {
+        const qint64 written = writtenNs[size_t(chunk.second / recordSize)];
+        QVERIFY2(chunk.first <= written + wakeUpNs,
+                 qPrintable(QStringLiteral("chunk at byte %1 dated %2 us after its first byte was written")
+                                    .arg(chunk.second)
+                                    .arg((chunk.first - written) / 1000)));
+    }
 }
 
 void tst_SerialWorker::portErrorMessages_data()

@@ -18,6 +18,9 @@ SerialTop::~SerialTop() = default;
 void SerialTop::init()
 {
     worker = new SerialWorker();
+    // A picture of the height curve takes a couple of milliseconds, which leaves room in the
+    // delay to the screen for reading the line half as often as the default.
+    worker->setGatherMs(10);
     // The worker goes with its thread, so that the port is closed when the program ends.
     connect(QThread::currentThread(), &QThread::finished, worker, &QObject::deleteLater);
 
