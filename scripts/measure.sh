@@ -158,10 +158,25 @@ run() {
         b = n; while (b > 1 && T[n] - T[b - 1] <= 60) b--
         first = (T[a] > T[1]) ? (P[a] - P[1]) / hz / (T[a] - T[1]) : prog
         last = (T[n] > T[b]) ? (P[n] - P[b]) / hz / (T[n] - T[b]) : prog
+        # The terminal draws the same stream all along: how its cost drifts from the first to the
+        # last minute is the drift of the machine itself.
+        tfirst = (T[a] > T[1]) ? (Q[a] - Q[1]) / hz / (T[a] - T[1]) : term
+        tlast = (T[n] > T[b]) ? (Q[n] - Q[b]) / hz / (T[n] - T[b]) : term
         printf "%-34s %6.1f s  program %.3f CPU-s/s (first min %.3f, last min %.3f, last/first %.2f)  RSS %d -> %d MiB\n",
                name, wall, prog, first, last, (first > 0 ? last / first : 0), rss0p, rss1p
-        printf "%-34s %6s    hexterm %.3f CPU-s/s  RSS %d -> %d MiB;  program/hexterm %.2f\n",
-               "", "", term, rss0t, rss1t, (term > 0 ? prog / term : 0)
+        printf "%-34s %6s    hexterm %.3f CPU-s/s (first min %.3f, last min %.3f, last/first %.2f)  RSS %d -> %d MiB;  program/hexterm %.2f\n",
+               "", "", term, tfirst, tlast, (tfirst > 0 ? tlast / tfirst : 0), rss0t, rss1t, (term > 0 ? prog / term : 0)
+        if (wall >= 180) {
+            # Minute by minute, to tell a trend from the scatter of single minutes.
+            line = ""; s = 1
+            for (m = 1; s < n; m++) {
+                e = s; while (e < n && T[e + 1] - T[s] <= 60) e++
+                if (e == s) break
+                line = line sprintf(" %.3f", (P[e] - P[s]) / hz / (T[e] - T[s]))
+                s = e
+            }
+            printf "%-34s %6s    program by minute:%s\n", "", "", line
+        }
         printf "%-34s %6s    frames sent %d, shown %d (%s);  %d pictures, %.1f/s while flowing;  latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
                "", "", sent, frames, (frames == sent ? "none lost" : "LOST " sent - frames), pictures, pps, p50, p99, maxl
     }'
