@@ -260,9 +260,10 @@ void SerialWorker::handOver(bool keepPolling)
         return;
     }
     // A device that writes more often than once a period (bytes had to be gathered) is looked at
-    // once a period instead of at each of its writes: one wake-up per hand-over. What comes meanwhile is dated from this read, the
-    // earliest it can have arrived, so that a latency counted from the date is never too short.
-    // Reading the port's buffer has turned its notifier back on.
+    // once a period instead of at each of its writes: one wake-up per hand-over. What comes
+    // meanwhile is dated from this read, the earliest it can have arrived, so that a latency
+    // counted from the date is never too short. Reading the port's buffer has turned its notifier
+    // back on.
     pauseReading();
     if (pausedNotifier) {
         firstReadNs = readNs;

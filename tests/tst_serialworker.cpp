@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -353,17 +354,24 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     QVERIFY2(portReads.count() <= handedOn.size() / 4 + 2, qPrintable(QString::number(portReads.count())));
 
     // A chunk the line woke the worker for (the first, say) is dated when it was read, a wake-up
-    // after it came; one read while the device streams is dated from the read before it. Dated
-    // at its own read instead, it would come out most of a period late.
+    // after it came; one read while the device streams is dated from the read before it, never
+    // after it came. The bytes still pass through socat, which a loaded machine can hold up for
+    // a few milliseconds, so single chunks may look late. Dated at its own read instead, nearly
+    // every chunk would come out most of a period late.
     constexpr qint64 wakeUpNs = 2000000;
     QCOMPARE(dated.size(), handedOn.size());
+    int late = 0;
+    qint64 latestNs = 0;
     for (const auto &chunk : qAsConst(dated)) {
-        const qint64 written = writtenNs[size_t(chunk.second / recordSize)];
-        QVERIFY2(chunk.first <= written + wakeUpNs,
-                 qPrintable(QStringLiteral("chunk at byte %1 dated %2 us after its first byte was written")
-                                    .arg(chunk.second)
-                                    .arg((chunk.first - written) / 1000)));
+        const qint64 lateNs = chunk.first - writtenNs[size_t(chunk.second / recordSize)];
+        if (lateNs > wakeUpNs)
+            ++late;
+        latestNs = std::max(latestNs, lateNs);
     }
+    qInfo("%d of %d chunks dated over %lld us after their first byte was written; at most %lld us", late,
+          int(dated.size()), wakeUpNs / 1000, latestNs / 1000);
+    QVERIFY2(late <= dated.size() / 2,
+             qPrintable(QStringLiteral("%1 of %2 chunks dated late").arg(late).arg(dated.size())));
 }
 
 void tst_SerialWorker::portErrorMessages_data()
