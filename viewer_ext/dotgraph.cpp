@@ -25,36 +25,101 @@ void DotGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
     lastScatterCount = scatterData->size();
 }
 
-void DotGraph::drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
-                               const QCPScatterStyle &style) const
+bool DotGraph::stampable(const QCPPainter *painter, const QCPScatterStyle &style) const
 {
-    const bool stampable = style.shape() == QCPScatterStyle::ssDisc && style.size() <= largestStamped
+    return style.shape() == QCPScatterStyle::ssDisc && style.size() <= largestStamped
             && !painter->modes().testFlag(QCPPainter::pmVectorized)
             && !painter->modes().testFlag(QCPPainter::pmNoCaching)
             && painter->transform().type() <= QTransform::TxTranslate;
-    if (!stampable) {
+}
+
+void DotGraph::makeStamp(const QCPScatterStyle &style) const
+{
+    const QPen pen = style.isPenDefined() ? style.pen() : mPen;
+    const bool antialiased = antialiasedScatters();
+    if (!stamp.isNull() && pen == stampPen && style.brush() == stampBrush && style.size() == stampSize
+        && antialiased == stampAntialiased)
+        return;
+    // The disc centred on a pixel centre, painted by the style itself with the graph's pen.
+    const int half = int(std::ceil(style.size() / 2 + pen.widthF())) + 1;
+    stamp = QPixmap(2 * half + 1, 2 * half + 1);
+    stamp.fill(Qt::transparent);
+    QCPPainter stampPainter(&stamp);
+    stampPainter.setAntialiasing(antialiased);
+    style.applyTo(&stampPainter, mPen);
+    style.drawShape(&stampPainter, half, half);
+    stampPainter.end();
+    stampPen = pen;
+    stampBrush = style.brush();
+    stampSize = style.size();
+    stampAntialiased = antialiased;
+}
+
+void DotGraph::draw(QCPPainter *painter)
+{
+    // With thousands of points in view, QCPGraph's sampling keeps nearly all of them and copies
+    // them twice before they are drawn; here each visible point goes straight to its pixel.
+    QCPAxis *keyAxis = mKeyAxis.data();
+    QCPAxis *valueAxis = mValueAxis.data();
+    if (!keyAxis || !valueAxis || mLineStyle != lsNone || mScatterSkip > 0 || selected()
+        || !stampable(painter, mScatterStyle)) {
+        QCPGraph::draw(painter);
+        return;
+    }
+    if (keyAxis->range().size() <= 0 || mDataContainer->isEmpty())
+        return;
+
+    makeStamp(mScatterStyle);
+    const int half = stamp.width() / 2;
+    // Centres whose stamp can reach the clip (which the layer sets a pixel higher); the grid of
+    // pixels is that area.
+    const QRect centres = clipRect().adjusted(-half - 1, -half - 1, half + 1, half + 1);
+    const int columns = centres.width();
+    const bool once = !stampAntialiased;
+    if (once) {
+        const size_t words = (size_t(columns) * size_t(centres.height()) + 63) / 64;
+        stamped.assign(words, 0);
+    }
+    const bool keyIsX = keyAxis->orientation() == Qt::Horizontal;
+
+    QCPGraphDataContainer::const_iterator begin, end;
+    getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+    int drawn = 0;
+    for (auto it = begin; it != end; ++it) {
+        const double keyPixel = keyAxis->coordToPixel(it->key);
+        const double valuePixel = valueAxis->coordToPixel(it->value);
+        const double px = keyIsX ? keyPixel : valuePixel;
+        const double py = keyIsX ? valuePixel : keyPixel;
+        // The negated test also drops NaN coordinates (a gap in the data).
+        if (!(px > centres.left() - 1 && px < centres.right() + 1 && py > centres.top() - 1
+              && py < centres.bottom() + 1))
+            continue;
+        const int x = qRound(px);
+        const int y = qRound(py);
+        if (!centres.contains(x, y))
+            continue;
+        if (once) {
+            const size_t bit = size_t(y - centres.top()) * size_t(columns) + size_t(x - centres.left());
+            quint64 &word = stamped[bit / 64];
+            const quint64 mask = quint64(1) << (bit % 64);
+            if (word & mask)
+                continue;
+            word |= mask;
+        }
+        painter->drawPixmap(x - half, y - half, stamp);
+        ++drawn;
+    }
+    lastScatterCount = drawn;
+}
+
+void DotGraph::drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
+                               const QCPScatterStyle &style) const
+{
+    if (!stampable(painter, style)) {
         QCPGraph::drawScatterPlot(painter, scatters, style);
         return;
     }
-
-    const QPen pen = style.isPenDefined() ? style.pen() : mPen;
-    const bool antialiased = antialiasedScatters();
-    if (stamp.isNull() || pen != stampPen || style.brush() != stampBrush || style.size() != stampSize
-        || antialiased != stampAntialiased) {
-        // The disc centred on a pixel centre, painted by the style itself with the graph's pen.
-        const int half = int(std::ceil(style.size() / 2 + pen.widthF())) + 1;
-        stamp = QPixmap(2 * half + 1, 2 * half + 1);
-        stamp.fill(Qt::transparent);
-        QCPPainter stampPainter(&stamp);
-        stampPainter.setAntialiasing(antialiased);
-        style.applyTo(&stampPainter, mPen);
-        style.drawShape(&stampPainter, half, half);
-        stampPainter.end();
-        stampPen = pen;
-        stampBrush = style.brush();
-        stampSize = style.size();
-        stampAntialiased = antialiased;
-    }
+    makeStamp(style);
     const int half = stamp.width() / 2;
     for (const QPointF &point : scatters)
         painter->drawPixmap(qRound(point.x()) - half, qRound(point.y()) - half, stamp);

@@ -3,11 +3,14 @@
 
 #include <QPixmap>
 
+#include <vector>
+
 #include <qcustomplot.h>
 
 // A graph of small discs drawn as stamps: the disc is painted once and copied to every point,
-// which costs a fraction of painting thousands of tiny ellipses. Other shapes, large discs and
-// vector output (PDF, SVG) are drawn as QCPGraph draws them.
+// which costs a fraction of painting thousands of tiny ellipses. Without smoothing a stamp is
+// opaque, so a pixel that several points round to is stamped once. Other shapes, large discs,
+// lines, a selection and vector output (PDF, SVG) are drawn as QCPGraph draws them.
 class DotGraph : public QCPGraph
 {
     Q_OBJECT
@@ -16,12 +19,16 @@ public:
     DotGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
 protected:
+    void draw(QCPPainter *painter) override;
     void drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
                          const QCPScatterStyle &style) const override;
     void getOptimizedScatterData(QVector<QCPGraphData> *scatterData, QCPGraphDataContainer::const_iterator begin,
                                  QCPGraphDataContainer::const_iterator end) const override;
 
 private:
+    bool stampable(const QCPPainter *painter, const QCPScatterStyle &style) const;
+    void makeStamp(const QCPScatterStyle &style) const;
+
     // The stamp for the last pen, brush and size it was made for.
     mutable QPixmap stamp;
     mutable QPen stampPen;
@@ -30,6 +37,8 @@ private:
     mutable bool stampAntialiased = false;
     // Points handed to the last picture, to size the next one's list at once.
     mutable int lastScatterCount = 0;
+    // One bit per pixel a stamp can be centred on, cleared at every picture.
+    std::vector<quint64> stamped;
 };
 
 #endif // DOTGRAPH_H
