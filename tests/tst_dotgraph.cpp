@@ -110,8 +110,8 @@ void tst_DotGraph::crowdedPointsLookAsPainted_data()
 
 void tst_DotGraph::crowdedPointsLookAsPainted()
 {
-    // Tens of thousands of points, most of them sharing pixels, some on and past the edges and
-    // some missing (NaN). The window's own picture stamps a crowded pixel once; it must be the
+    // Tens of thousands of points, most of them sharing pixels, some on and past the edges (a few
+    // so far off that their pixel is no int) and some missing (NaN). The window's own picture stamps a crowded pixel once; it must be the
     // picture of every point stamped (QCPGraph's drawing, as it draws a selection), and show the
     // dots QCPGraph paints one by one, give or take the rounding of a tiny disc (a disc painted
     // at a fractional position comes out up to two pixels off a stamp).

@@ -6,6 +6,18 @@ namespace {
 
 constexpr double largestStamped = 8;
 
+// The pixel a stamp for this point is centred on, if that stamp can reach the area. The negated
+// test also drops NaN (a gap in the data) and points so far off that their pixel is no int.
+bool stampCentre(double px, double py, const QRect &centres, int *x, int *y)
+{
+    if (!(px > centres.left() - 1 && px < centres.right() + 1 && py > centres.top() - 1
+          && py < centres.bottom() + 1))
+        return false;
+    *x = qRound(px);
+    *y = qRound(py);
+    return centres.contains(*x, *y);
+}
+
 } // namespace
 
 DotGraph::DotGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
@@ -71,9 +83,7 @@ void DotGraph::draw(QCPPainter *painter)
 
     makeStamp(mScatterStyle);
     const int half = stamp.width() / 2;
-    // Centres whose stamp can reach the clip (which the layer sets a pixel higher); the grid of
-    // pixels is that area.
-    const QRect centres = clipRect().adjusted(-half - 1, -half - 1, half + 1, half + 1);
+    const QRect centres = stampCentres();
     const int columns = centres.width();
     const bool once = !stampAntialiased;
     if (once) {
@@ -88,15 +98,8 @@ void DotGraph::draw(QCPPainter *painter)
     for (auto it = begin; it != end; ++it) {
         const double keyPixel = keyAxis->coordToPixel(it->key);
         const double valuePixel = valueAxis->coordToPixel(it->value);
-        const double px = keyIsX ? keyPixel : valuePixel;
-        const double py = keyIsX ? valuePixel : keyPixel;
-        // The negated test also drops NaN coordinates (a gap in the data).
-        if (!(px > centres.left() - 1 && px < centres.right() + 1 && py > centres.top() - 1
-              && py < centres.bottom() + 1))
-            continue;
-        const int x = qRound(px);
-        const int y = qRound(py);
-        if (!centres.contains(x, y))
+        int x = 0, y = 0;
+        if (!stampCentre(keyIsX ? keyPixel : valuePixel, keyIsX ? valuePixel : keyPixel, centres, &x, &y))
             continue;
         if (once) {
             const size_t bit = size_t(y - centres.top()) * size_t(columns) + size_t(x - centres.left());
@@ -121,6 +124,17 @@ void DotGraph::drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scat
     }
     makeStamp(style);
     const int half = stamp.width() / 2;
-    for (const QPointF &point : scatters)
-        painter->drawPixmap(qRound(point.x()) - half, qRound(point.y()) - half, stamp);
+    const QRect centres = stampCentres();
+    for (const QPointF &point : scatters) {
+        int x = 0, y = 0;
+        if (stampCentre(point.x(), point.y(), centres, &x, &y))
+            painter->drawPixmap(x - half, y - half, stamp);
+    }
+}
+
+QRect DotGraph::stampCentres() const
+{
+    // Centres whose stamp can reach the clip, which the layer sets a pixel higher.
+    const int reach = stamp.width() / 2 + 1;
+    return clipRect().adjusted(-reach, -reach, reach, reach);
 }

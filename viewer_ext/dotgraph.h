@@ -28,6 +28,7 @@ protected:
 private:
     bool stampable(const QCPPainter *painter, const QCPScatterStyle &style) const;
     void makeStamp(const QCPScatterStyle &style) const;
+    QRect stampCentres() const;
 
     // The stamp for the last pen, brush and size it was made for.
     mutable QPixmap stamp;
