@@ -15,6 +15,7 @@
 #include "plotcontrol.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
+#include "stampedgrid.h"
 #include "titledaxis.h"
 
 namespace {
@@ -222,6 +223,8 @@ void graph_plotter::InitPlot()
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     // No legend is shown, but its items would still be measured at every redraw.
     plot->legend->clearItems();
+    // The dotted sub grids are dozens of lines that every picture strokes again.
+    StampedGrid::install(plot);
 
     axes[0]->setLabel(tr("Высота, см"));
     timeAxis->setLabel(tr("Время, чч:мм:сс"));
