@@ -8,6 +8,8 @@ namespace {
 
 const char *const hiddenLayer = "gridsTakenOver";
 constexpr int keptStamps = 16;
+// Room around a kept line for a pen up to a pixel wide.
+constexpr int stampMargin = 2;
 
 } // namespace
 
@@ -84,8 +86,9 @@ void StampedGrid::draw(QCPPainter *painter)
                                  axis->numberPrecision(), ticks, &subTicks, nullptr);
         setHint(painter, grid->antialiasedSubGrid(), QCP::aeSubGrid);
         painter->setPen(grid->subGridPen());
+        const bool copy = stampable(painter);
         for (double tick : qAsConst(subTicks))
-            drawLine(painter, axis->coordToPixel(tick), rect, across);
+            drawLine(painter, axis->coordToPixel(tick), rect, across, copy);
     }
 
     const QVector<double> tickVector = axis->tickVector();
@@ -93,20 +96,22 @@ void StampedGrid::draw(QCPPainter *painter)
     if (grid->zeroLinePen().style() != Qt::NoPen && range.lower < 0 && range.upper > 0) {
         setHint(painter, grid->antialiasedZeroLine(), QCP::aeZeroLine);
         painter->setPen(grid->zeroLinePen());
+        const bool copy = stampable(painter);
         const double epsilon = range.size() * 1e-6;
         for (int i = 0; i < tickVector.size(); ++i) {
             if (qAbs(tickVector.at(i)) < epsilon) {
                 zeroLine = i;
-                drawLine(painter, axis->coordToPixel(tickVector.at(i)), rect, across);
+                drawLine(painter, axis->coordToPixel(tickVector.at(i)), rect, across, copy);
                 break;
             }
         }
     }
     setHint(painter, grid->antialiased(), QCP::aeGrid);
     painter->setPen(grid->pen());
+    const bool copy = stampable(painter);
     for (int i = 0; i < tickVector.size(); ++i) {
         if (i != zeroLine)
-            drawLine(painter, axis->coordToPixel(tickVector.at(i)), rect, across);
+            drawLine(painter, axis->coordToPixel(tickVector.at(i)), rect, across, copy);
     }
 }
 
@@ -124,13 +129,13 @@ bool StampedGrid::stampable(const QCPPainter *painter) const
             && transform.dy() == std::floor(transform.dy());
 }
 
-void StampedGrid::drawLine(QCPPainter *painter, double pixel, const QRect &rect, bool across)
+void StampedGrid::drawLine(QCPPainter *painter, double pixel, const QRect &rect, bool across, bool copy)
 {
     const QLineF line = across ? QLineF(pixel, rect.bottom(), pixel, rect.top())
                                : QLineF(rect.left(), pixel, rect.right(), pixel);
     // Without smoothing the painter draws the line rounded to whole pixels; a whole-pixel shift
     // of the same line gives the same pixels shifted, so one picture serves every position.
-    if (!(qAbs(pixel) < 1e6) || !stampable(painter)) {
+    if (!copy || !(qAbs(pixel) < 1e6)) {
         painter->drawLine(line);
         return;
     }
@@ -142,7 +147,7 @@ void StampedGrid::drawLine(QCPPainter *painter, double pixel, const QRect &rect,
     }
     const Stamp &stamp = stampFor(painter->pen(), across, length);
     const QPoint topLeft = across ? QPoint(whole.x1(), whole.y2()) : whole.p1();
-    painter->drawImage(topLeft - QPoint(stamp.margin, stamp.margin), stamp.image);
+    painter->drawImage(topLeft - QPoint(stampMargin, stampMargin), stamp.image);
     ++stamped;
 }
 
@@ -158,8 +163,7 @@ const StampedGrid::Stamp &StampedGrid::stampFor(const QPen &pen, bool across, in
     stamp.pen = pen;
     stamp.across = across;
     stamp.length = length;
-    stamp.margin = 2;
-    const int m = stamp.margin;
+    const int m = stampMargin;
     stamp.image = across ? QImage(2 * m + 1, length + 2 * m + 1, QImage::Format_ARGB32_Premultiplied)
                          : QImage(length + 2 * m + 1, 2 * m + 1, QImage::Format_ARGB32_Premultiplied);
     stamp.image.fill(Qt::transparent);

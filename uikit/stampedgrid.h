@@ -38,12 +38,12 @@ private:
         QPen pen;
         bool across = false;   // a line up the plot, for an axis along it
         int length = 0;
-        int margin = 0;
         QImage image;
     };
 
     void setHint(QCPPainter *painter, bool local, QCP::AntialiasedElement element) const;
-    void drawLine(QCPPainter *painter, double pixel, const QRect &rect, bool across);
+    // copy: whether the painter's state lets the line be copied (see stampable).
+    void drawLine(QCPPainter *painter, double pixel, const QRect &rect, bool across, bool copy);
     bool stampable(const QCPPainter *painter) const;
     const Stamp &stampFor(const QPen &pen, bool across, int length);
 
