@@ -28,9 +28,12 @@ QByteArray heightStream(int records)
 
 void decoderAlone()
 {
+    struct Counter : HeightDecoder::Sink
+    {
+        qint64 records = 0;
+        void recordDecoded(float) override { ++records; }
+    } counter;
     HeightDecoder decoder;
-    qint64 records = 0;
-    QObject::connect(&decoder, &HeightDecoder::heightDecoded, [&records](float) { ++records; });
     const QByteArray stream = heightStream(4096);
     // Chunks as the port delivers them: what the line brings in 5 ms.
     const int chunk = 58;
@@ -38,9 +41,9 @@ void decoderAlone()
     clock.start();
     while (clock.elapsed() < (quick ? 300 : 2000)) {
         for (int offset = 0; offset < stream.size(); offset += chunk)
-            decoder.feed(QByteArray::fromRawData(stream.constData() + offset, qMin(chunk, stream.size() - offset)));
+            decoder.feed(stream.constData() + offset, qMin(chunk, stream.size() - offset), counter);
     }
-    const double perSecond = records / (clock.nsecsElapsed() / 1e9);
+    const double perSecond = counter.records / (clock.nsecsElapsed() / 1e9);
     printRow("viewer height decoder alone (HeightDecoder, 5-ms chunks)",
              QStringLiteral("%1 M records/s = %2x line rate").arg(perSecond / 1e6, 0, 'f', 2)
                      .arg(perSecond / 1920, 0, 'f', 0),

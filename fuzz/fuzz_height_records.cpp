@@ -13,7 +13,7 @@
 
 #include "chunkedinput.h"
 #include "chunkfeeder.h"
-#include "heightdecoder.h"
+#include "heightfeed.h"
 #include "mainwindow.h"
 #include "pacedupdate.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 MainWindow *window = nullptr;
 ChunkFeeder *feeder = nullptr;
-HeightDecoder *decoder = nullptr;
+HeightFeed *decoder = nullptr;
 QLabel *label = nullptr;
 QCheckBox *logBox = nullptr;
 QTextEdit *logPane = nullptr;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     label = window->findChild<QLabel *>(QStringLiteral("label_distance"));
     logBox = window->findChild<QCheckBox *>(QStringLiteral("checkBox_LogRxByte_rs485"));
     logPane = window->findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
-    decoder = window->findChild<HeightDecoder *>();
+    decoder = window->findChild<HeightFeed *>();
     if (!label || !logBox || !logPane || !decoder)
         fail("form objects missing");
     feeder = new ChunkFeeder;

@@ -22,15 +22,21 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 
 failed=()
-for target in tracker_frames height_records graph_file; do
+for target in tracker_decoder height_decoder tracker_frames height_records graph_file; do
     corpus="$build/fuzz/corpus/$target"
+    # The decoder-alone targets share the seeds and dictionary of their window-level targets.
+    seeds=$target dict=$target
+    case $target in
+        tracker_decoder) seeds=tracker_frames dict=tracker_frames ;;
+        height_decoder) seeds=height_records dict=height_records ;;
+    esac
     findings="$build/fuzz/findings"
     mkdir -p "$corpus" "$findings"
     echo "== fuzz_$target for ${seconds}s"
     # New inputs go to the build's corpus; the seeds in fuzz/corpus/ are only read.
     if nice "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=1 -dict="fuzz/$target.dict" -artifact_prefix="$findings/$target-" "$@" \
-        "$corpus" "fuzz/corpus/$target" >"$build/fuzz/$target.log" 2>&1; then
+        -print_final_stats=1 -dict="fuzz/$dict.dict" -artifact_prefix="$findings/$target-" "$@" \
+        "$corpus" "fuzz/corpus/$seeds" >"$build/fuzz/$target.log" 2>&1; then
         grep -E 'stat::number_of_executed_units|stat::new_units_added' "$build/fuzz/$target.log" || true
     else
         failed+=("$target")

@@ -35,7 +35,7 @@ SimulatorProcess::Summary SimulatorProcess::summary() const
 {
     static const QRegularExpression line(QStringLiteral(
             "sent (\\d+) messages \\((\\d+) bytes\\), dropped (\\d+) while nobody read; "
-            "bad checksum (\\d+), bad end (\\d+), stray gaps (\\d+), lost bytes (\\d+)"));
+            "bad checksum (\\d+), bad end (\\d+), stray gaps (\\d+), lost bytes (\\d+), fake frames (\\d+)"));
     Summary s;
     const QRegularExpressionMatch m = line.match(stderrText);
     if (m.hasMatch()) {
@@ -46,6 +46,7 @@ SimulatorProcess::Summary SimulatorProcess::summary() const
         s.badEnd = m.captured(5).toLongLong();
         s.stray = m.captured(6).toLongLong();
         s.lostBytes = m.captured(7).toLongLong();
+        s.fakeFrames = m.captured(8).toLongLong();
     }
     return s;
 }

@@ -17,6 +17,7 @@ public:
         qint64 badEnd = -1;
         qint64 stray = -1;
         qint64 lostBytes = -1;
+        qint64 fakeFrames = -1;
     };
 
     ~SimulatorProcess();

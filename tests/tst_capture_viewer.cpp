@@ -11,6 +11,7 @@
 #include "capturewriter.h"
 #include "deviceframes.h"
 #include "heightdecoder.h"
+#include "heightfeed.h"
 #include "mainwindow.h"
 #include "simulatorprocess.h"
 #include "statusline.h"

@@ -11,9 +11,11 @@
 
 #include <qcustomplot.h>
 
+#include "deviceframes.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
 #include "simulatorprocess.h"
+#include "trackerreference.h"
 #include "virtualserialline.h"
 
 class tst_E2EViewerExt : public QObject
@@ -25,6 +27,9 @@ private slots:
     void cleanup();
     void simulatedMeasurementsShowUp();
     void badFramesAreReportedAndGoodOnesArrive();
+    void noiseCostsNoFrame_data();
+    void noiseCostsNoFrame();
+    void fakeFramesAndStrayBytesCostNoMeasurement();
     void keepsUpWithTheFullLineRate();
 
 private:
@@ -118,11 +123,79 @@ void tst_E2EViewerExt::badFramesAreReportedAndGoodOnesArrive()
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.badCrc > 0 && s.badEnd > 0 && s.stray > 0, qPrintable(sim.errorOutput()));
 
-    QTRY_COMPARE(logCount(QStringLiteral("Ошибка CRC!!!")), int(s.badCrc));
-    QTRY_COMPARE(logCount(QStringLiteral("Ошибка EndSequence!!!")), int(s.badEnd));
+    // Every spoiled frame is reported; a stray sync byte adds a false start of its own now and then.
+    QTRY_VERIFY(logCount(QStringLiteral("Ошибка CRC!!!")) >= int(s.badCrc));
+    QTRY_VERIFY(logCount(QStringLiteral("Ошибка EndSequence!!!")) >= int(s.badEnd));
+    QVERIFY(logCount(QStringLiteral("Ошибка")) <= int(s.badCrc + s.badEnd + 3 * s.stray));
     // Only spoiled results are missing from slot 0.
     const int results = window->GraphPlotter()->Keys(0).size();
     QVERIFY2(results >= 120 - s.badCrc - s.badEnd && results < 120, qPrintable(QString::number(results)));
+}
+
+// Ten valid result frames, each after the same noise, 50 ms apart, as a noisy line brings them.
+void tst_E2EViewerExt::noiseCostsNoFrame_data()
+{
+    QTest::addColumn<QByteArray>("noise");
+    const QByteArray result = QByteArray::fromHex("AAAA0D07051ED204000014 0D5555");
+    QByteArray damaged = result;
+    damaged[11] = char(0x77);
+    QByteArray random(40, Qt::Uninitialized);
+    QRandomGenerator generator(21);
+    for (char &c : random)
+        c = char(generator.bounded(256));
+
+    QTest::addRow("none") << QByteArray();
+    QTest::addRow("55 55") << QByteArray::fromHex("5555");
+    QTest::addRow("AA") << QByteArray::fromHex("AA");
+    QTest::addRow("00 AA") << QByteArray::fromHex("00AA");
+    QTest::addRow("AA AA 01 02") << QByteArray::fromHex("AAAA0102");
+    QTest::addRow("AA AA AA") << QByteArray::fromHex("AAAAAA");
+    QTest::addRow("the first 7 bytes of a frame") << result.left(7);
+    QTest::addRow("the first 13 bytes of a frame") << result.left(13);
+    QTest::addRow("a frame with a bad checksum") << damaged;
+    QTest::addRow("AA AA just before a frame's end") << result.left(11) + QByteArray::fromHex("AAAA5555");
+    QTest::addRow("40 random bytes of every value") << random;
+}
+
+void tst_E2EViewerExt::noiseCostsNoFrame()
+{
+    QFETCH(QByteArray, noise);
+    QVERIFY2(line->restart(true), qPrintable(line->error()));
+    connectWindow();
+    // Each frame a little different, so that each one shown is known to be its own.
+    QByteArray stream;
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray frame = DeviceFrames::trackerFrame(0x070D, QByteArray::fromHex("0500") + char(10 + i)
+                                                                    + QByteArray::fromHex("00000000"));
+        stream += noise + frame;
+        QVERIFY(line->write(noise + frame));
+        QTest::qWait(50);
+    }
+    // The false starts are counted as the reference scan counts them, each one logged.
+    const QByteArray events = trackerReferenceScan(stream);
+    int failed = 0;
+    for (int i = 0; i < events.size(); i += 15)
+        failed += events.at(i) == 'F' ? 0 : 1;
+    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 10);
+    QTRY_COMPARE(logCount(QStringLiteral("Ошибка")), failed);
+    QCOMPARE(window->GraphPlotter()->Values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+}
+
+// At the full line rate with frame-like bursts and stray bytes of every value between the frames,
+// every measurement arrives whole.
+void tst_E2EViewerExt::fakeFramesAndStrayBytesCostNoMeasurement()
+{
+    connectWindow();
+    child<QCheckBox>("checkBox_VisibleObj")->click();
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "max", "--count", "600", "--objects", "3",
+                     "--stray", "0.1", "--fake-frames", "0.1", "--seed", "11"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    const SimulatorProcess::Summary s = sim.summary();
+    QVERIFY2(s.stray > 100 && s.fakeFrames > 100 && s.dropped == 0, qPrintable(sim.errorOutput()));
+    QTRY_COMPARE_WITH_TIMEOUT(window->GraphPlotter()->Keys(0).size(), int(s.messages), 5000);
+    QCOMPARE(window->GraphPlotter()->Keys(1).size(), int(s.messages - 1) * 3);
+    QVERIFY(logCount(QStringLiteral("Ошибка")) >= int(s.fakeFrames) / 2);
 }
 
 void tst_E2EViewerExt::keepsUpWithTheFullLineRate()

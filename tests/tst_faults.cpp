@@ -251,14 +251,9 @@ void tst_Faults::garbageAndFlood()
         QByteArray chunk;
         while (sentBytes + chunk.size() < due) {
             QByteArray garbage(int(random.bounded(1, 40)), Qt::Uninitialized);
-            for (char &c : garbage) {
+            // Garbage of every value: sync and end bytes too.
+            for (char &c : garbage)
                 c = char(random.bounded(256));
-#ifdef FAULTS_VIEWER_EXT
-                // A sync byte in the garbage starts a false frame that can swallow the next good one.
-                if (c == syncByte)
-                    c = 0x5A;
-#endif
-            }
             chunk += garbage;
             for (int i = 0; i < groupSize; ++i)
                 chunk += validFrame(int(groups * groupSize + i));

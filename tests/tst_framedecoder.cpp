@@ -116,9 +116,26 @@ void tst_FrameDecoder::streams_data()
                                                                << QStringList{sel};
     QTest::addRow("AA 00 AA AA: the frame starts at the pair") << hex("AA00") + result5 << QStringList{sel};
     QTest::addRow("stray bytes before a frame") << hex("0102035555") + result5 << QStringList{sel};
-    // The third AA is taken as the identifier's low byte; the frame ends 14 bytes after the pair.
+    // The third AA is first taken as the identifier's low byte; that candidate fails and the
+    // search goes on from its second byte, where the real frame starts.
     QTest::addRow("three AA in a row")
-            << hex("AA") + result5 + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+            << hex("AA") + result5 + result5 << QStringList{"log Ошибка EndSequence!!!", sel, sel};
+    // Noise before a frame costs no frame; each false start is still counted and logged once.
+    QTest::addRow("noise 00 AA") << hex("00AA") + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+    QTest::addRow("noise AA AA 01 02")
+            << hex("AAAA0102") + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+    QTest::addRow("noise AA AA AA")
+            << hex("AAAAAA") + result5
+            << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", sel};
+    QTest::addRow("the first 7 bytes of a frame")
+            << result5.left(7) + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+    QTest::addRow("the first 13 bytes of a frame")
+            << result5.left(13) + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+    QTest::addRow("AA AA just before a frame's end")
+            << result5.left(11) + hex("AAAA") + result5.mid(12) + result5
+            << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", sel};
+    QTest::addRow("a bad checksum hides no frame inside it")
+            << badCrc + header3 << QStringList{"log Ошибка CRC!!!", "new"};
 }
 
 void tst_FrameDecoder::streams()
@@ -150,7 +167,7 @@ void tst_FrameDecoder::chunkingDoesNotMatter()
     SerialTop whole;
     Recorder wholeRec(&whole);
     feed(&whole, stream);
-    QCOMPARE(wholeRec.events.size(), 7);
+    QCOMPARE(wholeRec.events.size(), 8);
 
     SerialTop bytewise;
     Recorder byteRec(&bytewise);

@@ -1,11 +1,12 @@
-// The viewer's height record decoder: boundaries the stream confirms, resyncs, the pause that
-// closes the last record of a burst.
+// The viewer's height record decoder: boundaries the stream confirms, resyncs; and the feed that
+// drives it for the window: the pause that closes the last record of a burst, paced reports.
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "deviceframes.h"
 #include "heightdecoder.h"
+#include "heightfeed.h"
 
 namespace {
 
@@ -13,6 +14,12 @@ QByteArray rec(int raw)
 {
     return DeviceFrames::heightRecord(raw / 100.0);
 }
+
+struct Heights : HeightDecoder::Sink
+{
+    QVector<float> values;
+    void recordDecoded(float metres) override { values.append(metres); }
+};
 
 QVector<float> heights(const QSignalSpy &spy)
 {
@@ -80,12 +87,11 @@ void tst_HeightDecoder::records()
     QFETCH(int, resyncs);
 
     HeightDecoder decoder;
-    QSignalSpy spy(&decoder, &HeightDecoder::heightDecoded);
-    QVERIFY(spy.isValid());
+    Heights sink;
     for (const QByteArray &c : chunks)
-        decoder.feed(c);
-    decoder.flush();
-    QCOMPARE(heights(spy), shown);
+        decoder.feed(c, sink);
+    decoder.flush(sink);
+    QCOMPARE(sink.values, shown);
     QCOMPARE(decoder.resyncs(), qint64(resyncs));
     QCOMPARE(decoder.records(), qint64(shown.size()));
 }
@@ -103,11 +109,11 @@ void tst_HeightDecoder::chunkingDoesNotMatter()
     }
     const auto run = [&](int chunk) {
         HeightDecoder decoder;
-        QSignalSpy spy(&decoder, &HeightDecoder::heightDecoded);
+        Heights sink;
         for (int at = 0; at < stream.size(); at += chunk)
-            decoder.feed(stream.mid(at, chunk));
-        decoder.flush();
-        return qMakePair(heights(spy), decoder.resyncs());
+            decoder.feed(stream.mid(at, chunk), sink);
+        decoder.flush(sink);
+        return qMakePair(sink.values, decoder.resyncs());
     };
     const auto whole = run(stream.size());
     QVERIFY(whole.first.size() > 150);
@@ -118,8 +124,8 @@ void tst_HeightDecoder::chunkingDoesNotMatter()
 
 void tst_HeightDecoder::lastRecordOfABurstShowsPromptly()
 {
-    HeightDecoder decoder;
-    QSignalSpy spy(&decoder, &HeightDecoder::heightDecoded);
+    HeightFeed decoder;
+    QSignalSpy spy(&decoder, &HeightFeed::heightDecoded);
     QElapsedTimer clock;
     clock.start();
     decoder.feed(rec(100) + rec(200));
@@ -132,8 +138,8 @@ void tst_HeightDecoder::lastRecordOfABurstShowsPromptly()
 
 void tst_HeightDecoder::resyncsAreReportedAtMostOnceASecond()
 {
-    HeightDecoder decoder;
-    QSignalSpy reports(&decoder, &HeightDecoder::resyncReport);
+    HeightFeed decoder;
+    QSignalSpy reports(&decoder, &HeightFeed::resyncReport);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 10; ++i)
@@ -143,7 +149,7 @@ void tst_HeightDecoder::resyncsAreReportedAtMostOnceASecond()
     QCOMPARE(reports.at(0).at(0).toInt(), 1);
 
     QVERIFY(reports.wait(3000));
-    QVERIFY(clock.elapsed() >= HeightDecoder::resyncReportMs - 50);
+    QVERIFY(clock.elapsed() >= HeightFeed::resyncReportMs - 50);
     QCOMPARE(reports.count(), 2);
     QCOMPARE(reports.at(1).at(0).toInt(), 9);
     QCOMPARE(reports.at(1).at(1).toLongLong(), qint64(10));
@@ -153,12 +159,12 @@ void tst_HeightDecoder::resyncsAreReportedAtMostOnceASecond()
 void tst_HeightDecoder::resetDropsAPartialRecord()
 {
     HeightDecoder decoder;
-    QSignalSpy spy(&decoder, &HeightDecoder::heightDecoded);
-    decoder.feed(rec(100) + rec(200).left(3));
+    Heights sink;
+    decoder.feed(rec(100) + rec(200).left(3), sink);
     decoder.reset();
-    decoder.feed(rec(300).mid(3) + rec(400));
-    decoder.flush();
-    QCOMPARE(heights(spy), (QVector<float>{1, 4}));
+    decoder.feed(rec(300).mid(3) + rec(400), sink);
+    decoder.flush(sink);
+    QCOMPARE(sink.values, (QVector<float>{1, 4}));
     QCOMPARE(decoder.resyncs(), qint64(0));
 }
 

@@ -14,6 +14,7 @@
 #include "csvcheck.h"
 #include "deviceframes.h"
 #include "heightdecoder.h"
+#include "heightfeed.h"
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"

@@ -77,7 +77,7 @@ void tst_RunReport::countsAndLatency()
     arrive(14);
     arrive(28);
     QTRY_COMPARE(read(fileName).value(QStringLiteral("chunks")), 2.0);
-    report->setFrames(3);
+    report->setCounts(42, 3);
     report->handled();
     throttle.requestShow();
     QTRY_COMPARE(shown.count(), 1);
@@ -90,7 +90,7 @@ void tst_RunReport::countsAndLatency()
     QTRY_COMPARE(read(fileName).value(QStringLiteral("pictures")), 2.0);
     QCOMPARE(read(fileName).value(QStringLiteral("latency_samples")), 2.0);
 
-    report->setFrames(4);
+    report->setCounts(56, 4);
     report->handled();
     throttle.requestShow();
     QTRY_COMPARE(shown.count(), 3);

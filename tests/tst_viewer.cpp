@@ -17,6 +17,7 @@
 #include "deviceframes.h"
 #include "elidinglineedit.h"
 #include "heightdecoder.h"
+#include "heightfeed.h"
 #include "linkmessages.h"
 #include "mainwindow.h"
 #include "portlist.h"

@@ -54,8 +54,8 @@ void RunReport::arrived(qint64 atNs, int count)
     if (chunks == 0)
         firstArrivalNs = atNs;
     lastArrivalNs = atNs;
+    Q_UNUSED(count)
     ++chunks;
-    bytes += count;
     waiting.append(atNs);
 }
 
@@ -64,9 +64,10 @@ void RunReport::handled()
     waitingHandled = waiting.size();
 }
 
-void RunReport::setFrames(qint64 total)
+void RunReport::setCounts(qint64 totalBytes, qint64 totalFrames)
 {
-    frames = total;
+    bytes = totalBytes;
+    frames = totalFrames;
 }
 
 void RunReport::pictureShown()

@@ -36,8 +36,9 @@ public:
 
     // Everything that arrived so far has been handed to the widgets.
     void handled();
-    // The program's own count of valid frames (records) since it started.
-    void setFrames(qint64 total);
+    // The program's own counts of bytes and valid frames (records) since it started, taken
+    // together: bytes counted on arrival beside frames counted later would drift apart.
+    void setCounts(qint64 totalBytes, qint64 totalFrames);
 
     static qint64 clockNs()
     {

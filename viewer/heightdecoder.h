@@ -2,51 +2,48 @@
 #define HEIGHTDECODER_H
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
+#include <QtGlobal>
 
 // Finds the six-byte height records (lead byte 0xFE, height in centimetres at bytes 2 and 3,
 // low byte first) in the received stream. A record is passed on only when the stream confirms
-// its end: the next record's lead byte follows it, or the stream pauses right after it. A record
-// that is not followed by a lead byte is dropped and the decoder hunts for a lead byte that the
-// stream confirms, so a lost or extra byte costs the records it touched and nothing else.
-// Lives in the GUI thread with the window that feeds it.
-class HeightDecoder : public QObject
+// its end: the next record's lead byte follows it, or the caller says the stream paused right
+// after it (flush()). A record that is not followed by a lead byte is dropped and the decoder
+// hunts for a lead byte that the stream confirms, so a lost or extra byte costs the records it
+// touched and nothing else. A plain class: the pause is timed by whoever feeds it.
+class HeightDecoder
 {
-    Q_OBJECT
-
 public:
     static constexpr int recordSize = 6;
     static constexpr uchar leadByte = 0xFE;
     // The pause after which a record at the end of the received bytes is taken as whole.
     static constexpr int settleMs = 20;
-    static constexpr int resyncReportMs = 1000;
 
-    explicit HeightDecoder(QObject *parent = nullptr);
+    // Takes what the decoder finds, in stream order.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void recordDecoded(float metres) = 0;
+        // The decoder lost the record boundaries and hunts again (once per run of skipped bytes).
+        virtual void resynced() {}
+    };
 
-    void feed(const QByteArray &chunk);
-    // Passes on a record that ends exactly at the end of what was received, as the pause does.
-    void flush();
+    void feed(const char *data, int size, Sink &sink);
+    void feed(const QByteArray &data, Sink &sink) { feed(data.constData(), data.size(), sink); }
+    // The stream paused: passes on a record that ends exactly at the end of what was received.
+    void flush(Sink &sink);
     // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
     void reset();
-    // Off while a recording is replayed: the recorded pauses close the records then (flush()),
-    // not the pace of the replay.
-    void setPauseTimer(bool on);
 
+    // Bytes held for a record whose end is not confirmed yet.
+    bool hasPending() const { return !pending.isEmpty(); }
     // Times the decoder lost the record boundaries and had to hunt again, since it was created.
     qint64 resyncs() const { return resyncCount; }
     qint64 records() const { return recordCount; }
 
-signals:
-    void heightDecoded(float metres);
-    // At most once a second: resyncs since the last report, and the total.
-    void resyncReport(int recent, qint64 total);
-
 private:
-    void process();
-    void noteResync();
-    void reportResyncs();
+    void noteResync(Sink &sink);
+    void pass(const uchar *record, Sink &sink);
 
     QByteArray pending;
     // Bytes are being skipped; the run counts as one resync.
@@ -55,11 +52,6 @@ private:
     bool aligned = false;
     qint64 resyncCount = 0;
     qint64 recordCount = 0;
-    int unreported = 0;
-    bool pauseTimer = true;
-    QTimer settle;
-    QTimer reportLater;
-    QElapsedTimer sinceReport;
 };
 
 #endif // HEIGHTDECODER_H

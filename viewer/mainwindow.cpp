@@ -21,7 +21,8 @@
 #include "captureplayer.h"
 #include "capturerecorder.h"
 #include "fixedsubtickticker.h"
-#include "heightdecoder.h"
+#include "heightfeed.h"
+#include "linesettings.h"
 #include "linkmessages.h"
 #include "livetext.h"
 #include "logbatch.h"
@@ -120,9 +121,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     setupPlot();
 
-    heightDecoder = new HeightDecoder(this);
-    connect(heightDecoder, &HeightDecoder::heightDecoded, this, &MainWindow::on_heightDecoded);
-    connect(heightDecoder, &HeightDecoder::resyncReport, this, &MainWindow::on_resyncReport);
+    heightDecoder = new HeightFeed(this);
+    connect(heightDecoder, &HeightFeed::heightDecoded, this, &MainWindow::on_heightDecoded);
+    connect(heightDecoder, &HeightFeed::resyncReport, this, &MainWindow::on_resyncReport);
 
     timerRxByteStatus = new QTimer(this);
     timerRxByteStatus->setInterval(lampMs);
@@ -139,12 +140,12 @@ MainWindow::MainWindow(QWidget *parent)
     if (RunReport *report = RunReport::create(throttle, this)) {
         report->watchArrivals(serialTop);
         connect(serialTop, &SerialTop::logRx, report, [this, report] {
-            report->setFrames(counters.frames);
+            report->setCounts(counters.bytes, counters.frames);
             report->handled();
         });
         // The last record of a burst is confirmed by the pause after it, with no chunk to follow.
-        connect(heightDecoder, &HeightDecoder::heightDecoded, report,
-                [this, report] { report->setFrames(counters.frames); });
+        connect(heightDecoder, &HeightFeed::heightDecoded, report,
+                [this, report] { report->setCounts(counters.bytes, counters.frames); });
     }
 }
 
@@ -253,13 +254,7 @@ void MainWindow::requestConnect(const QString &port)
     // A record begun on an earlier connection would be completed by unrelated bytes.
     heightDecoder->reset();
 
-    serialPortSettings_t line;
-    line.name = port;
-    line.baudRate = 115200;
-    line.dataBits = QSerialPort::Data8;
-    line.parity = QSerialPort::NoParity;
-    line.stopBits = QSerialPort::OneStop;
-    line.flowControl = QSerialPort::NoFlowControl;
+    serialPortSettings_t line = LineSettings::height(port);
     linkPort = port;
     serialTop->connectToDevice(&line);
 }

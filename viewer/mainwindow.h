@@ -15,7 +15,7 @@
 
 class AutoReconnect;
 class CaptureControls;
-class HeightDecoder;
+class HeightFeed;
 class LogBatch;
 class PacedUpdate;
 class PlotControl;
@@ -68,7 +68,7 @@ public:
     CaptureControls *Capture() const { return capture; }
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed);
-    const HeightDecoder *Decoder() const { return heightDecoder; }
+    const HeightFeed *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -115,7 +115,7 @@ private:
     QElapsedTimer sinceRx;
     QTimer *timerRxByteStatus = nullptr;
 
-    HeightDecoder *heightDecoder = nullptr;
+    HeightFeed *heightDecoder = nullptr;
     bool feeding = false;
     QVector<double> plotKeys[1];
     QVector<double> plotValues[1];

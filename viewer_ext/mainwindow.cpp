@@ -163,7 +163,7 @@ MainWindow::MainWindow(QWidget *parent)
     if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
         report->watchArrivals(serialTop);
         connect(serialTop, &SerialTop::countersChanged, report,
-                [report](const LinkCounters &counters) { report->setFrames(counters.frames); });
+                [report](const LinkCounters &counters) { report->setCounts(counters.bytes, counters.frames); });
         connect(serialTop, &SerialTop::rcvNewMeas, report, &RunReport::handled);
         connect(serialTop, &SerialTop::rcvObjs, report, &RunReport::handled);
         connect(serialTop, &SerialTop::rcvSels, report, &RunReport::handled);

@@ -5,55 +5,15 @@
 #include <QTimer>
 
 #include "capturerecorder.h"
+#include "linesettings.h"
 #include "logline.h"
 #include "qtcompat.h"
 #include "serialworker.h"
 
-namespace {
-
-constexpr int frameSize = 14;
-constexpr uchar syncByte = 0xAA;
-constexpr uchar endByte = 0x55;
-constexpr quint16 idHeader = 0x070B;
-constexpr quint16 idObject = 0x070C;
-constexpr quint16 idResult = 0x070D;
-
-struct Payload
-{
-    int id;
-    float snr;
-    float r;
-    float v;
-};
-
-Payload decodePayload(const uchar *f)
-{
-    Payload p;
-    p.id = f[4];
-    p.snr = float(f[5]);
-    p.r = float(f[6] | (f[7] << 8));
-    // 11-bit code; 1024 itself still counts as positive, only 1025..2047 are negative.
-    const int code = ((f[9] & 0x07) << 8) | f[10];
-    const int signedCode = code > 1024 ? code - 2048 : code;
-    p.v = float(double(signedCode) * 0.05);
-    return p;
-}
-
-uchar checksum(const uchar *bytes, int size)
-{
-    uint sum = 0;
-    for (int i = 0; i < size; ++i)
-        sum += bytes[i];
-    return uchar(sum & 0xFF);
-}
-
-} // namespace
 
 SerialTop::SerialTop()
     : QObject(nullptr)
 {
-    // Emptied with resize(0), which keeps this capacity: no allocation per frame.
-    rxBuffer.reserve(frameSize);
     qRegisterMetaType<LinkCounters>("LinkCounters");
 }
 
@@ -82,7 +42,7 @@ void SerialTop::SetLogTxByteEn(int state)
 // Runs in the worker thread; the worker and its port are created here so they belong to it.
 void SerialTop::Init()
 {
-    rxBuffer.resize(0);
+    decoder.reset();
     logRxByteEn = false;
     logTxByteEn = false;
     connected = false;
@@ -144,13 +104,7 @@ void SerialTop::_reconnectToPort(QString name_port)
 
 int SerialTop::openPort(const QString &name_port)
 {
-    serialPortSettings_t settings;
-    settings.name = name_port;
-    settings.baudRate = 115200;
-    settings.dataBits = QSerialPort::Data8;
-    settings.parity = QSerialPort::NoParity;
-    settings.stopBits = QSerialPort::TwoStop;
-    settings.flowControl = QSerialPort::NoFlowControl;
+    serialPortSettings_t settings = LineSettings::tracker(name_port);
 
     portName = name_port;
     openFailureKind = -1;
@@ -178,9 +132,7 @@ void SerialTop::onLinkLost(const QString &reason)
 
 void SerialTop::resetDecoder()
 {
-    rxBuffer.clear();
-    rxState = 0;
-    syncCount = 0;
+    decoder.reset();
 }
 
 void SerialTop::_disconnectFromPort()
@@ -237,59 +189,38 @@ void SerialTop::_logRx(QByteArray data)
 
 uchar SerialTop::_calcCRC(QByteArray data)
 {
-    return checksum(reinterpret_cast<const uchar *>(data.constData()), data.size());
+    return TrackerFrameDecoder::checksum(reinterpret_cast<const uchar *>(data.constData()), data.size());
 }
 
 void SerialTop::_parseRxData(const QByteArray &data)
 {
-    for (const char c : data) {
-        const uchar b = uchar(c);
-        rxBuffer.append(char(b));
+    decoder.feed(data, *this);
+}
 
-        if (rxState == 0) {
-            if (b == syncByte) {
-                if (++syncCount == 2) {
-                    rxState = 1;
-                    syncCount = 0;
-                }
-            } else {
-                rxBuffer.resize(0);
-                syncCount = 0;
-            }
-        } else if (rxBuffer.size() == frameSize) {
-            handleFrame();
-            rxBuffer.resize(0);
-            rxState = 0;
-        }
+void SerialTop::candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *)
+{
+    if (failure == TrackerFrameDecoder::Failure::EndSequence) {
+        ++counters.endErrors;
+        emit appendLog(tr("Ошибка EndSequence!!!"), true, logColor);
+    } else {
+        ++counters.crcErrors;
+        emit appendLog(tr("Ошибка CRC!!!"), true, logColor);
     }
 }
 
-void SerialTop::handleFrame()
+void SerialTop::frameDecoded(const uchar *f)
 {
-    const auto *f = reinterpret_cast<const uchar *>(rxBuffer.constData());
-
-    // The end sequence is checked first: a frame with both faults reports only this one.
-    if (f[12] != endByte || f[13] != endByte) {
-        ++counters.endErrors;
-        emit appendLog(tr("Ошибка EndSequence!!!"), true, logColor);
-        return;
-    }
-    if (checksum(f + 4, 7) != f[11]) {
-        ++counters.crcErrors;
-        emit appendLog(tr("Ошибка CRC!!!"), true, logColor);
-        return;
-    }
     ++counters.frames;
 
-    const quint16 id = quint16(f[2] | (f[3] << 8));
-    if (id == idHeader) {
+    const quint16 id = TrackerFrameDecoder::messageId(f);
+    if (id == TrackerFrameDecoder::idHeader) {
         objCount = 0;
         objTotal = f[4];
         emit rcvNewMeas();
-    } else if (id == idObject) {
+    } else if (id == TrackerFrameDecoder::idObject) {
         if (objCount >= maxObjects)
             return; // the arrays are full; later records of this measurement are dropped
-        const Payload p = decodePayload(f);
+        const TrackerFrameDecoder::Record p = TrackerFrameDecoder::record(f);
         objId[objCount] = p.id;
         objR[objCount] = p.r;
         objV[objCount] = p.v;
@@ -300,8 +231,8 @@ void SerialTop::handleFrame()
                          QtCompat::vectorOf(objV, objV + objCount), QtCompat::vectorOf(objSnr, objSnr + objCount),
                          objCount);
         }
-    } else if (id == idResult) {
-        const Payload p = decodePayload(f);
+    } else if (id == TrackerFrameDecoder::idResult) {
+        const TrackerFrameDecoder::Record p = TrackerFrameDecoder::record(f);
         emit rcvSels(p.id, p.r, p.v, p.snr);
     }
 }

@@ -8,13 +8,14 @@
 #include <QVector>
 
 #include "linkcounters.h"
+#include "trackerframedecoder.h"
 
 class QTimer;
 class SerialWorker;
 
 // The window's handle on the serial link. Lives in the worker thread: the public connect and
 // disconnect slots only post the work there, everything else runs there.
-class SerialTop : public QObject
+class SerialTop : public QObject, private TrackerFrameDecoder::Sink
 {
     Q_OBJECT
 
@@ -25,7 +26,8 @@ public:
     static constexpr int maxObjects = 256;
 
     // Bytes of the frame being collected; the decoder keeps it at 14 at most.
-    int RxBufferSize() const { return rxBuffer.size(); }
+    int RxBufferSize() const { return decoder.bufferedBytes(); }
+    const TrackerFrameDecoder &Decoder() const { return decoder; }
 
 signals:
     void logInfo(QString message);
@@ -87,7 +89,8 @@ private:
     void onOpenFailed(int kind, const QString &detail);
     void onLinkLost(const QString &reason);
     void reportCounters();
-    void handleFrame();
+    void frameDecoded(const uchar *frame) override;
+    void candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *candidate) override;
 
     SerialWorker *worker = nullptr;
     bool logRxByteEn = false;
@@ -98,9 +101,7 @@ private:
     int openFailureKind = -1;
     QString openFailureDetail;
 
-    int syncCount = 0;
-    int rxState = 0;
-    QByteArray rxBuffer;
+    TrackerFrameDecoder decoder;
     int objId[maxObjects] = {};
     float objR[maxObjects] = {};
     float objV[maxObjects] = {};

@@ -17,7 +17,7 @@ DeviceStreamer::DeviceStreamer(const SimOptions &o, QObject *parent)
     : QObject(parent)
     , options(o)
     , model(o.device, o.objects, o.seed)
-    , faults(o.device, FaultInjector::Shares{o.badCrc, o.badEnd, o.stray, o.loseByte}, o.seed)
+    , faults(o.device, FaultInjector::Shares{o.badCrc, o.badEnd, o.stray, o.loseByte, o.fakeFrames}, o.seed)
     , chunkRandom(o.seed ^ 0xC4C4u)
 {
     timer.setInterval(tickMs);
@@ -233,12 +233,13 @@ QString DeviceStreamer::summary() const
     if (!options.replay.isEmpty())
         return QStringLiteral("replayed %1 bytes").arg(bytesSent) + captureWarning;
     return QStringLiteral("sent %1 messages (%2 bytes), dropped %3 while nobody read; "
-                          "bad checksum %4, bad end %5, stray gaps %6, lost bytes %7")
+                          "bad checksum %4, bad end %5, stray gaps %6, lost bytes %7, fake frames %8")
             .arg(messagesSent)
             .arg(bytesSent)
             .arg(messagesDropped)
             .arg(c.badCrc)
             .arg(c.badEnd)
             .arg(c.stray)
-            .arg(c.lostBytes);
+            .arg(c.lostBytes)
+            .arg(c.fakeFrames);
 }

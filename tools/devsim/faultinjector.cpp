@@ -12,20 +12,50 @@ bool FaultInjector::happens(double share)
     return share > 0 && random.generateDouble() < share;
 }
 
+// Bytes that start like a frame or record but are not one: a device restarting mid-frame, a
+// second talker on the line.
+QByteArray FaultInjector::fakeFrame()
+{
+    QByteArray fake;
+    if (kind == DeviceModel::Height) {
+        fake.append(char(0xFE));
+        for (int n = int(random.bounded(5)); n > 0; --n)
+            fake.append(char(random.bounded(256)));
+        return fake;
+    }
+    fake.append(char(0xAA)).append(char(0xAA));
+    if (random.bounded(2) == 0) {
+        // The head of a frame: cut off before its end.
+        for (int n = int(random.bounded(12)); n > 0; --n)
+            fake.append(char(random.bounded(256)));
+        return fake;
+    }
+    // A whole frame with its end sequence and a checksum that does not match.
+    uint sum = 0;
+    for (int i = 2; i < 11; ++i) {
+        const uchar b = uchar(random.bounded(256));
+        if (i >= 4)
+            sum += b;
+        fake.append(char(b));
+    }
+    fake.append(char(uchar(sum + 1 + random.bounded(255))));
+    fake.append(char(0x55)).append(char(0x55));
+    return fake;
+}
+
 QByteArray FaultInjector::apply(QByteArray frame)
 {
     QByteArray out;
     if (happens(shares.stray)) {
-        // Noise that cannot be taken for a sync or lead byte, so the frames around it survive.
-        const uchar avoid = kind == DeviceModel::Tracker ? 0xAA : 0xFE;
+        // Noise as a line makes it: any value, sync, lead and end bytes included.
         const int n = 1 + int(random.bounded(3));
-        for (int i = 0; i < n; ++i) {
-            uchar b = uchar(random.bounded(256));
-            if (b == avoid)
-                b ^= 0x01;
-            out.append(char(b));
-        }
+        for (int i = 0; i < n; ++i)
+            out.append(char(random.bounded(256)));
         ++done.stray;
+    }
+    if (happens(shares.fakeFrames)) {
+        out.append(fakeFrame());
+        ++done.fakeFrames;
     }
     if (kind == DeviceModel::Tracker && frame.size() == 14) {
         if (happens(shares.badEnd)) {

@@ -16,6 +16,7 @@ public:
         double badEnd = 0;
         double stray = 0;
         double loseByte = 0;
+        double fakeFrames = 0;
     };
     struct Counts
     {
@@ -23,6 +24,7 @@ public:
         qint64 badEnd = 0;
         qint64 stray = 0;
         qint64 lostBytes = 0;
+        qint64 fakeFrames = 0;
     };
 
     FaultInjector(DeviceModel::Kind kind, const Shares &shares, quint32 seed);
@@ -33,6 +35,7 @@ public:
 
 private:
     bool happens(double share);
+    QByteArray fakeFrame();
 
     DeviceModel::Kind kind;
     Shares shares;

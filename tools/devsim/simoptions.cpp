@@ -49,7 +49,11 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     parser.addOption({{"o", "objects"}, "Tracked objects per measurement, 0 to 255. Default 3.", "n"});
     parser.addOption({"bad-crc", "Share (0..1) of tracker frames sent with a wrong checksum.", "share"});
     parser.addOption({"bad-end", "Share (0..1) of tracker frames sent with a wrong end sequence.", "share"});
-    parser.addOption({"stray", "Share (0..1) of gaps between frames that get 1 to 3 stray bytes.", "share"});
+    parser.addOption({"stray", "Share (0..1) of gaps between frames that get 1 to 3 stray bytes of any value.", "share"});
+    parser.addOption({"fake-frames",
+                      "Share (0..1) of gaps between frames that get bytes looking like a frame: a sync pair (viewer: "
+                      "a lead byte) and a cut-off or damaged frame.",
+                      "share"});
     parser.addOption({"lose-byte", "Share (0..1) of frames or records that lose one byte on the way.", "share"});
     parser.addOption({"random-chunks", "Write in chunks of random size (1 to 32 bytes) instead of whole ticks."});
     parser.addOption({"replay",
@@ -123,6 +127,7 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     if (!share(parser, QStringLiteral("bad-crc"), &o->badCrc, error)
         || !share(parser, QStringLiteral("bad-end"), &o->badEnd, error)
         || !share(parser, QStringLiteral("stray"), &o->stray, error)
+        || !share(parser, QStringLiteral("fake-frames"), &o->fakeFrames, error)
         || !share(parser, QStringLiteral("lose-byte"), &o->loseByte, error))
         return false;
     if (o->device == DeviceModel::Height && (o->badCrc > 0 || o->badEnd > 0)) {

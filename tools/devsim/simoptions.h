@@ -19,6 +19,7 @@ struct SimOptions
     double badEnd = 0;
     double stray = 0;
     double loseByte = 0;
+    double fakeFrames = 0;
     bool randomChunks = false;
     QString replay;
     double byteRate = 0;      // replay speed of a raw file; 0 = the line's rate

@@ -1,0 +1,79 @@
+// The height record decoder as a plain class, at full speed. Checks: every height passed on is
+// one that the six bytes at a lead byte of the input encode, records are confirmed by the next
+// lead byte or the final pause, and the stream whole, byte by byte and in the input's chunks gives
+// the same heights and the same resync count.
+#include <QByteArray>
+#include <QVector>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "chunkedinput.h"
+#include "heightdecoder.h"
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+struct Heights : HeightDecoder::Sink
+{
+    QVector<float> values;
+    qint64 resyncCalls = 0;
+    void recordDecoded(float metres) override { values.append(metres); }
+    void resynced() override { ++resyncCalls; }
+};
+
+struct Result
+{
+    QVector<float> heights;
+    qint64 resyncs = 0;
+    bool operator!=(const Result &o) const { return heights != o.heights || resyncs != o.resyncs; }
+};
+
+Result run(const QVector<QByteArray> &chunks)
+{
+    HeightDecoder decoder;
+    Heights sink;
+    for (const QByteArray &chunk : chunks)
+        decoder.feed(chunk, sink);
+    decoder.flush(sink);
+    if (decoder.records() != sink.values.size() || decoder.resyncs() != sink.resyncCalls)
+        fail("counters disagree with what was passed on");
+    return Result{sink.values, decoder.resyncs()};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const ChunkedInput input(data, size);
+    const auto *b = reinterpret_cast<const uchar *>(input.stream.constData());
+    const int n = input.stream.size();
+
+    const Result whole = run(input.whole());
+    // Each height must come from a lead byte followed by a lead byte six bytes on, or from the
+    // last six bytes of the stream; taken in order, without overlapping.
+    int at = 0;
+    for (float h : whole.heights) {
+        bool found = false;
+        for (; at + HeightDecoder::recordSize <= n; ++at) {
+            const bool confirmed = at + HeightDecoder::recordSize == n || b[at + HeightDecoder::recordSize] == 0xFE;
+            if (b[at] == 0xFE && confirmed && float(b[at + 2] | (b[at + 3] << 8)) / 100.0f == h) {
+                found = true;
+                at += HeightDecoder::recordSize;
+                break;
+            }
+        }
+        if (!found)
+            fail("a height that no confirmed record of the input encodes, in order");
+    }
+    if (run(input.byteByByte()) != whole)
+        fail("byte-by-byte feed differs from the whole stream");
+    if (run(input.chunked()) != whole)
+        fail("chunked feed differs from the whole stream");
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The tracker frame decoder as a plain class, at full speed. Checks that the frames and failed
+// candidates it reports are exactly those of the whole-stream reference scan, whether the stream
+// comes whole, byte by byte or in the input's chunks, and that it never holds a whole frame.
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "chunkedinput.h"
+#include "trackerframedecoder.h"
+#include "trackerreference.h"
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+struct EventLog : TrackerFrameDecoder::Sink
+{
+    QByteArray events;
+    void frameDecoded(const uchar *frame) override
+    {
+        if (!TrackerFrameDecoder::isValid(frame))
+            fail("an invalid frame passed as decoded");
+        add('F', frame);
+    }
+    void candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *candidate) override
+    {
+        add(failure == TrackerFrameDecoder::Failure::EndSequence ? 'E' : 'C', candidate);
+    }
+    void add(char kind, const uchar *bytes)
+    {
+        events.append(kind);
+        events.append(reinterpret_cast<const char *>(bytes), TrackerFrameDecoder::frameSize);
+    }
+};
+
+QByteArray run(const QVector<QByteArray> &chunks)
+{
+    TrackerFrameDecoder decoder;
+    EventLog log;
+    for (const QByteArray &chunk : chunks) {
+        decoder.feed(chunk, log);
+        if (decoder.bufferedBytes() >= TrackerFrameDecoder::frameSize)
+            fail("a whole frame left in the buffer");
+    }
+    return log.events;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const ChunkedInput input(data, size);
+    const QByteArray reference = trackerReferenceScan(input.stream);
+    if (run(input.whole()) != reference)
+        fail("whole stream differs from the reference scan");
+    if (run(input.byteByByte()) != reference)
+        fail("byte-by-byte feed differs from the reference scan");
+    if (run(input.chunked()) != reference)
+        fail("chunked feed differs from the reference scan");
+    return 0;
+}

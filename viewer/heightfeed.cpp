@@ -1,0 +1,67 @@
+#include "heightfeed.h"
+
+HeightFeed::HeightFeed(QObject *parent)
+    : QObject(parent)
+{
+    settle.setSingleShot(true);
+    settle.setInterval(settleMs);
+    connect(&settle, &QTimer::timeout, this, &HeightFeed::flush);
+    reportLater.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, which would report twice within a second.
+    reportLater.setTimerType(Qt::PreciseTimer);
+    connect(&reportLater, &QTimer::timeout, this, &HeightFeed::reportResyncs);
+}
+
+void HeightFeed::feed(const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    decoder.feed(chunk, *this);
+    if (decoder.hasPending() && pauseTimer)
+        settle.start();
+    else
+        settle.stop();
+}
+
+void HeightFeed::setPauseTimer(bool on)
+{
+    pauseTimer = on;
+    if (!on)
+        settle.stop();
+}
+
+void HeightFeed::flush()
+{
+    settle.stop();
+    decoder.flush(*this);
+}
+
+void HeightFeed::reset()
+{
+    settle.stop();
+    decoder.reset();
+}
+
+void HeightFeed::recordDecoded(float metres)
+{
+    emit heightDecoded(metres);
+}
+
+void HeightFeed::resynced()
+{
+    ++unreported;
+    if (!sinceReport.isValid() || sinceReport.elapsed() >= resyncReportMs)
+        reportResyncs();
+    else if (!reportLater.isActive())
+        reportLater.start(int(resyncReportMs - sinceReport.elapsed()));
+}
+
+void HeightFeed::reportResyncs()
+{
+    if (unreported == 0)
+        return;
+    sinceReport.start();
+    const int recent = unreported;
+    unreported = 0;
+    emit resyncReport(recent, decoder.resyncs());
+}

@@ -1,0 +1,53 @@
+#ifndef HEIGHTFEED_H
+#define HEIGHTFEED_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include "heightdecoder.h"
+
+// Drives a HeightDecoder for the window: times the pause that closes the last record of a burst
+// and reports resyncs at most once a second. Lives in the GUI thread with the window that feeds it.
+class HeightFeed : public QObject, private HeightDecoder::Sink
+{
+    Q_OBJECT
+
+public:
+    static constexpr int settleMs = HeightDecoder::settleMs;
+    static constexpr int resyncReportMs = 1000;
+
+    explicit HeightFeed(QObject *parent = nullptr);
+
+    void feed(const QByteArray &chunk);
+    // Passes on a record that ends exactly at the end of what was received, as the pause does.
+    void flush();
+    // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
+    void reset();
+    // Off while a recording is replayed: the recorded pauses close the records then (flush()),
+    // not the pace of the replay.
+    void setPauseTimer(bool on);
+
+    qint64 resyncs() const { return decoder.resyncs(); }
+    qint64 records() const { return decoder.records(); }
+
+signals:
+    void heightDecoded(float metres);
+    // At most once a second: resyncs since the last report, and the total.
+    void resyncReport(int recent, qint64 total);
+
+private:
+    void recordDecoded(float metres) override;
+    void resynced() override;
+    void reportResyncs();
+
+    HeightDecoder decoder;
+    int unreported = 0;
+    bool pauseTimer = true;
+    QTimer settle;
+    QTimer reportLater;
+    QElapsedTimer sinceReport;
+};
+
+#endif // HEIGHTFEED_H
