@@ -1,0 +1,58 @@
+#ifndef CSVOUT_H
+#define CSVOUT_H
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <string>
+
+// Rows of comma-separated text as the windows' CSV exports write them (a header line, a point as
+// decimal separator, ISO 8601 times with milliseconds and the local offset), built in a buffer
+// without a QString per field so that a file decodes at hundreds of times the line rate.
+class CsvOut
+{
+public:
+    explicit CsvOut(std::FILE *out);
+    CsvOut(const CsvOut &) = delete;
+    CsvOut &operator=(const CsvOut &) = delete;
+
+    void header(const char *line);
+    // The time of the bytes being decoded: wall clock in ms, and seconds since the input's start.
+    // Unknown for raw bytes; the time fields stay empty then.
+    void setTime(qint64 msSinceEpoch, double seconds);
+    void clearTime() { timeKnown = false; }
+
+    // Fields of one row; each call after the first of a row puts a comma before its field.
+    void text(const char *value);
+    void integer(qint64 value);
+    void number(float value);
+    void hex(const uchar *bytes, int size);
+    void empty();
+    void time();
+    void endRow();
+
+    // Pushes the rows out; false once a write failed.
+    bool flush();
+    bool failed() const { return writeFailed; }
+    qint64 rows() const { return rowCount; }
+
+private:
+    void separate();
+
+    std::FILE *out = nullptr;
+    std::string buffer;
+    bool rowStarted = false;
+    bool writeFailed = false;
+    qint64 rowCount = 0;
+    bool timeKnown = false;
+    qint64 timeMs = 0;
+    double timeSeconds = 0;
+    // ISO text of the current second: its head up to the milliseconds and its offset.
+    qint64 cachedSecond = -1;
+    std::string cachedHead;
+    std::string cachedTail;
+};
+
+#endif // CSVOUT_H

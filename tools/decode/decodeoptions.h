@@ -1,0 +1,24 @@
+#ifndef DECODEOPTIONS_H
+#define DECODEOPTIONS_H
+
+#include <QString>
+#include <QStringList>
+
+// What vandor-decode was asked to do, checked.
+struct DecodeOptions
+{
+    enum Device { Tracker, Height };
+
+    Device device = Tracker;
+    QString input;          // a file, "-" for standard input; empty with a port
+    QString port;
+    QString record;         // a recording of what the port brings
+    QString output;         // empty: standard output
+    bool failures = false;
+
+    // False with a message in *error (exit status 2), or with *text set for --help and --version
+    // (exit status 0).
+    static bool parse(const QStringList &arguments, DecodeOptions *options, QString *error, QString *text);
+};
+
+#endif // DECODEOPTIONS_H

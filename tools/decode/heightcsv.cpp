@@ -1,0 +1,16 @@
+#include "heightcsv.h"
+
+HeightCsv::HeightCsv(CsvOut &out)
+    : out(out)
+{
+    out.header("kind,time_iso,t_s,record,height_m");
+}
+
+void HeightCsv::recordDecoded(float metres)
+{
+    out.text("height");
+    out.time();
+    out.integer(next++);
+    out.number(metres);
+    out.endRow();
+}

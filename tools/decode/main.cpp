@@ -1,0 +1,33 @@
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "decodeoptions.h"
+#include "decoderun.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vandor-decode"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VIEWERS_VERSION));
+    DecodeOptions options;
+    QString error, text;
+    if (!DecodeOptions::parse(app.arguments(), &options, &error, &text)) {
+        if (!text.isEmpty()) {
+            std::fputs(qPrintable(text), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "vandor-decode: %s\n(vandor-decode --help lists the options)\n", qPrintable(error));
+        return 2;
+    }
+    DecodeRun::installInterruptHandlers();
+    DecodeRun run(options);
+    if (!run.openOutput())
+        return 1;
+    if (options.port.isEmpty())
+        return run.decodeInput();
+    if (!run.startPort())
+        return 1;
+    QObject::connect(&run, &DecodeRun::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    return app.exec();
+}
