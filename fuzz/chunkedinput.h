@@ -23,6 +23,8 @@ public:
     QVector<QByteArray> whole() const;
     QVector<QByteArray> byteByByte() const;
     QVector<QByteArray> chunked() const;
+    // The chunk sizes to use in turn; empty when the stream comes whole.
+    const QVector<int> &chunkSizes() const { return sizes; }
 
 private:
     QVector<int> sizes;

@@ -34,12 +34,17 @@ struct Result
     bool operator!=(const Result &o) const { return heights != o.heights || resyncs != o.resyncs; }
 };
 
-Result run(const QVector<QByteArray> &chunks)
+// Fed straight from the stream in pieces of the given sizes, used in turn (none: whole).
+Result run(const QByteArray &stream, const QVector<int> &sizes)
 {
     HeightDecoder decoder;
     Heights sink;
-    for (const QByteArray &chunk : chunks)
-        decoder.feed(chunk, sink);
+    const int total = stream.size();
+    for (int at = 0, n = 0; at < total; ++n) {
+        const int size = sizes.isEmpty() ? total : qMin(sizes.at(n % sizes.size()), total - at);
+        decoder.feed(stream.constData() + at, size, sink);
+        at += size;
+    }
     decoder.flush(sink);
     if (decoder.records() != sink.values.size() || decoder.resyncs() != sink.resyncCalls)
         fail("counters disagree with what was passed on");
@@ -54,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto *b = reinterpret_cast<const uchar *>(input.stream.constData());
     const int n = input.stream.size();
 
-    const Result whole = run(input.whole());
+    const Result whole = run(input.stream, {});
     // Each height must come from a lead byte followed by a lead byte six bytes on, or from the
     // last six bytes of the stream; taken in order, without overlapping.
     int at = 0;
@@ -71,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!found)
             fail("a height that no confirmed record of the input encodes, in order");
     }
-    if (run(input.byteByByte()) != whole)
+    if (run(input.stream, {1}) != whole)
         fail("byte-by-byte feed differs from the whole stream");
-    if (run(input.chunked()) != whole)
+    if (run(input.stream, input.chunkSizes()) != whole)
         fail("chunked feed differs from the whole stream");
     return 0;
 }

@@ -38,12 +38,17 @@ struct EventLog : TrackerFrameDecoder::Sink
     }
 };
 
-QByteArray run(const QVector<QByteArray> &chunks)
+// Fed straight from the stream in pieces of the given sizes, used in turn (none: whole), so
+// that a run costs no copy of the input.
+QByteArray run(const QByteArray &stream, const QVector<int> &sizes)
 {
     TrackerFrameDecoder decoder;
     EventLog log;
-    for (const QByteArray &chunk : chunks) {
-        decoder.feed(chunk, log);
+    const int total = stream.size();
+    for (int at = 0, n = 0; at < total; ++n) {
+        const int size = sizes.isEmpty() ? total : qMin(sizes.at(n % sizes.size()), total - at);
+        decoder.feed(stream.constData() + at, size, log);
+        at += size;
         if (decoder.bufferedBytes() >= TrackerFrameDecoder::frameSize)
             fail("a whole frame left in the buffer");
     }
@@ -56,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const ChunkedInput input(data, size);
     const QByteArray reference = trackerReferenceScan(input.stream);
-    if (run(input.whole()) != reference)
+    if (run(input.stream, {}) != reference)
         fail("whole stream differs from the reference scan");
-    if (run(input.byteByByte()) != reference)
+    if (run(input.stream, {1}) != reference)
         fail("byte-by-byte feed differs from the reference scan");
-    if (run(input.chunked()) != reference)
+    if (run(input.stream, input.chunkSizes()) != reference)
         fail("chunked feed differs from the reference scan");
     return 0;
 }
