@@ -35,13 +35,18 @@ DecodeRun::DecodeRun(const DecodeOptions &o)
     settle.setSingleShot(true);
     settle.setInterval(HeightDecoder::settleMs);
     connect(&settle, &QTimer::timeout, this, &DecodeRun::pause);
-    watch.setInterval(100);
+    watch.setInterval(200);
     connect(&watch, &QTimer::timeout, this, [this] {
         if (interrupted()) {
             emit finished(endRun(0));
             return;
         }
-        // A night's recording loses at most a moment to a crash or a pulled plug.
+        // Rows reach a reader following the file within a moment, and a night's recording loses
+        // at most that moment to a crash or a pulled plug.
+        if (!csv->flush()) {
+            emit finished(endRun(1));
+            return;
+        }
         if (recording.isOpen() && !recording.flush()) {
             say(QStringLiteral("recording into %1 failed: %2").arg(options.record, recording.errorString()));
             emit finished(endRun(1));
@@ -207,6 +212,9 @@ bool DecodeRun::startPort()
 {
     worker = new SerialWorker();
     worker->setParent(this);
+    // Tracker frames need no pause, so a log wakes 20 times a second; height records are closed
+    // by a 20-ms pause, which must stay longer than a hand-over period, as in the window.
+    worker->setGatherMs(options.device == DecodeOptions::Tracker ? 50 : 10);
     connect(worker, &SerialWorker::logRx, this, &DecodeRun::onChunk);
     connect(worker, &SerialWorker::openFailed, this,
             [this](int, const QString &detail) { lostReason = detail; });
@@ -243,11 +251,6 @@ void DecodeRun::onChunk(const QByteArray &data)
     }
     csv->setTime(openedMs + micros / 1000, double(micros) / 1e6);
     feed(data.constData(), data.size());
-    // Rows reach the reader at each hand-over, so that following the file shows them at once.
-    if (!csv->flush()) {
-        emit finished(endRun(1));
-        return;
-    }
-    if (heightRows)
+    if (heightRows && heightDecoder.hasPending())
         settle.start();
 }

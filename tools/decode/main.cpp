@@ -7,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop wakes for less than GLib's, which counts at a hundred hand-overs a second.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vandor-decode"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VIEWERS_VERSION));
