@@ -18,6 +18,7 @@
 #include "capturerecorder.h"
 #include "capturewriter.h"
 #include "deviceframes.h"
+#include "frameerrors.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
 #include "simulatorprocess.h"
@@ -58,8 +59,10 @@ Seen seen(MainWindow *window)
     }
     s.counters = window->Status()->shown();
     const QString log = child<QTextEdit>(window, "textEdit_log")->toPlainText();
-    s.crcLines = log.count(QStringLiteral("Ошибка CRC!!!"));
-    s.endLines = log.count(QStringLiteral("Ошибка EndSequence!!!"));
+    // Counted whether told one by one or in a busy second's summary: a replay's seconds differ.
+    const FrameErrors errors = FrameErrors::inLog(log);
+    s.crcLines = errors.crc;
+    s.endLines = errors.end;
     return s;
 }
 
@@ -152,6 +155,10 @@ QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, See
     // The field shows the size while recording and goes when it ends.
     if (!window->Capture()->fieldText().isEmpty())
         return QString();
+    // A busy second's summary of error lines comes when that second is over.
+    const LinkCounters counted = window->Status()->shown();
+    for (int i = 0; i < 30 && !(seen(window).crcLines == counted.crcErrors && seen(window).endLines == counted.endErrors); ++i)
+        QTest::qWait(100);
     *live = seen(window);
     return file;
 }
@@ -193,6 +200,8 @@ void tst_CaptureViewerExt::recordedSessionReplaysTheSame()
     qInfo("replayed %lld bytes all at once in %lld ms", live.counters.bytes, clock.elapsed());
     QTRY_COMPARE(window->Status()->shown(), live.counters);
     QTRY_COMPARE(seen(window).label, live.label);
+    QTRY_COMPARE(seen(window).crcLines, live.crcLines);
+    QTRY_COMPARE(seen(window).endLines, live.endLines);
     const Seen replayed = seen(window);
     QCOMPARE(replayed.table, live.table);
     QCOMPARE(replayed.crcLines, live.crcLines);

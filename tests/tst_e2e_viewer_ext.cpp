@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "deviceframes.h"
+#include "frameerrors.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
 #include "simulatorprocess.h"
@@ -35,6 +36,7 @@ private slots:
 private:
     void connectWindow();
     int logCount(const QString &text) const;
+    FrameErrors errors() const { return FrameErrors::inLog(child<QTextEdit>("textEdit_log")->toPlainText()); }
     template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
     VirtualSerialLine *line = nullptr;
@@ -123,10 +125,12 @@ void tst_E2EViewerExt::badFramesAreReportedAndGoodOnesArrive()
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.badCrc > 0 && s.badEnd > 0 && s.stray > 0, qPrintable(sim.errorOutput()));
 
-    // Every spoiled frame is reported; a stray sync byte adds a false start of its own now and then.
-    QTRY_VERIFY(logCount(QStringLiteral("Ошибка CRC!!!")) >= int(s.badCrc));
-    QTRY_VERIFY(logCount(QStringLiteral("Ошибка EndSequence!!!")) >= int(s.badEnd));
-    QVERIFY(logCount(QStringLiteral("Ошибка")) <= int(s.badCrc + s.badEnd + 3 * s.stray));
+    // Every spoiled frame is told, a busy second's beyond the first few in one summary line; a
+    // stray sync byte adds a false start of its own now and then.
+    QTRY_VERIFY(errors().crc >= int(s.badCrc));
+    QTRY_VERIFY(errors().end >= int(s.badEnd));
+    QVERIFY(errors().total() <= int(s.badCrc + s.badEnd + 3 * s.stray));
+    QVERIFY(errors().summaries > 0);
     // Only spoiled results are missing from slot 0.
     const int results = window->GraphPlotter()->Keys(0).size();
     QVERIFY2(results >= 120 - s.badCrc - s.badEnd && results < 120, qPrintable(QString::number(results)));
@@ -177,7 +181,7 @@ void tst_E2EViewerExt::noiseCostsNoFrame()
     for (int i = 0; i < events.size(); i += 15)
         failed += events.at(i) == 'F' ? 0 : 1;
     QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 10);
-    QTRY_COMPARE(logCount(QStringLiteral("Ошибка")), failed);
+    QTRY_COMPARE(errors().total(), failed);
     QCOMPARE(window->GraphPlotter()->Values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
@@ -195,7 +199,7 @@ void tst_E2EViewerExt::fakeFramesAndStrayBytesCostNoMeasurement()
     QVERIFY2(s.stray > 100 && s.fakeFrames > 100 && s.dropped == 0, qPrintable(sim.errorOutput()));
     QTRY_COMPARE_WITH_TIMEOUT(window->GraphPlotter()->Keys(0).size(), int(s.messages), 5000);
     QCOMPARE(window->GraphPlotter()->Keys(1).size(), int(s.messages - 1) * 3);
-    QVERIFY(logCount(QStringLiteral("Ошибка")) >= int(s.fakeFrames) / 2);
+    QTRY_VERIFY(errors().total() >= int(s.fakeFrames) / 2);
 }
 
 void tst_E2EViewerExt::keepsUpWithTheFullLineRate()

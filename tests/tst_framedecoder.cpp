@@ -70,6 +70,7 @@ private slots:
     void reportedObjectsAreACopy();
     void objectsBeyondStorageAreDropped();
     void rxByteLineComesFirstAndOnlyWhenEnabled();
+    void aBusySecondIsSummarised();
 };
 
 void tst_FrameDecoder::initTestCase()
@@ -105,6 +106,20 @@ void tst_FrameDecoder::streams_data()
     QTest::addRow("objects beyond the count are not reported")
             << frame(0x070B, hex("01000000000000")) + object7 + object7 << QStringList{"new", "objs 1: " + obj};
     QTest::addRow("objects before any header are never reported") << object7 + object7 << QStringList();
+    // Joining a stream midway: the tail of a measurement before the first header is no fault.
+    QTest::addRow("objects before the first header are not told either")
+            << object7 + object7 + header3 << QStringList{"new"};
+    // A measurement cut short is shown as far as it came when the next one begins, and said.
+    QTest::addRow("a header ends a short measurement")
+            << header3 + object7 + object7 + header3
+            << QStringList{"new", "objs 2: " + obj + " " + obj, "log Неполное измерение: объявлено объектов 3, пришло 2",
+                           "new"};
+    QTest::addRow("a header ends a measurement that got no object")
+            << header3 + result5 + header3
+            << QStringList{"new", sel, "log Неполное измерение: объявлено объектов 3, пришло 0", "new"};
+    QTest::addRow("objects beyond the count are said at the next header")
+            << frame(0x070B, hex("00000000000000")) + object7 + object7 + object7 + header3
+            << QStringList{"new", "log Объекты сверх объявленных не показаны: 3 (объявлено 0)", "new"};
     QTest::addRow("bad checksum, then a good frame") << badCrc + result5 << QStringList{"log Ошибка CRC!!!", sel};
     QTest::addRow("bad end sequence, then a good frame")
             << badEnd + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
@@ -279,6 +294,31 @@ void tst_FrameDecoder::rxByteLineComesFirstAndOnlyWhenEnabled()
     feed(&top, result5);
     QCOMPARE(rec.events, (QStringList{"log RxByte:AA AA 0B 07 ", "log RxByte:05 1E D2 04 00 00 14 00 55 55 ",
                                        "log Ошибка CRC!!!", "log RxByte:0A ", "sel 5/1234/1/30"}));
+}
+
+// A flood of bad frames: the first few lines of a second as they are, the rest in one line.
+void tst_FrameDecoder::aBusySecondIsSummarised()
+{
+    SerialTop top;
+    Recorder rec(&top);
+    QByteArray badCrc = object7;
+    badCrc[11] = char(0xE5);
+    QByteArray badEnd = object7;
+    badEnd[13] = 0;
+    QByteArray stream;
+    for (int i = 0; i < 10; ++i)
+        stream += badCrc + badEnd;
+    feed(&top, stream + result5);
+    QCOMPARE(rec.events.mid(0, 6), (QStringList{"log Ошибка CRC!!!", "log Ошибка EndSequence!!!", "log Ошибка CRC!!!",
+                                                 "log Ошибка EndSequence!!!", "log Ошибка CRC!!!",
+                                                 "sel 5/1234/1/30"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.events.size(), 7, 2000);
+    QCOMPARE(rec.events.at(6), QStringLiteral("log Ещё таких строк за секунду: 15 (EndSequence: 8, CRC: 7)"));
+
+    // The next second starts afresh.
+    QTest::qWait(1100);
+    feed(&top, badCrc);
+    QCOMPARE(rec.events.last(), QStringLiteral("log Ошибка CRC!!!"));
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoder)

@@ -33,6 +33,7 @@ private slots:
     void countsStartAtTheOperatorsConnect();
     void lostLinkKeepsItsReasonUntilDisconnect();
     void silenceWarnsOnlyWhileConnected();
+    void bytesWithoutFramesAreToldApart();
     void extraFieldComesBeforeTheAge();
     void longPortNameFollowsPortAndFont();
 };
@@ -131,6 +132,24 @@ void tst_StatusLine::silenceWarnsOnlyWhileConnected()
     QTest::qWait(StatusLine::silenceMs + 2 * StatusLine::refreshMs);
     QVERIFY(!line.warnsNoData());
     QVERIFY2(!line.text().contains(QStringLiteral("Нет данных")), qPrintable(line.text()));
+}
+
+// Bytes that keep coming without a valid frame (noise, a wrong device) are told apart from a
+// silent line.
+void tst_StatusLine::bytesWithoutFramesAreToldApart()
+{
+    QMainWindow window;
+    StatusLine line(window.statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
+    line.setConnected(true, QStringLiteral("/dev/ttyUSB0"));
+    line.setCounters(counts(14, 1));
+    QTimer feed;
+    qint64 bytes = 14;
+    connect(&feed, &QTimer::timeout, &line, [&] { line.setCounters(counts(bytes += 100, 1)); });
+    feed.start(100);
+    QTRY_VERIFY_WITH_TIMEOUT(line.text().contains(QStringLiteral("Нет верных кадров 2 с")), 4000);
+    QVERIFY(line.warnsNoData());
+    feed.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(line.text().contains(QStringLiteral("Нет данных ")), 4000);
 }
 
 void tst_StatusLine::extraFieldComesBeforeTheAge()

@@ -351,6 +351,10 @@
         <source>Воспроизведение %1%: %2</source>
         <translation>Playback %1%: %2</translation>
     </message>
+    <message>
+        <source>Нет верных кадров %1 с</source>
+        <translation>No valid frames for %1 s</translation>
+    </message>
 </context>
 <context>
     <name>WindowActions</name>

@@ -193,6 +193,26 @@
         <source>Ошибка CRC!!!</source>
         <translation>CRC error!!!</translation>
     </message>
+    <message>
+        <source>неполных измерений: %1</source>
+        <translation>incomplete measurements: %1</translation>
+    </message>
+    <message>
+        <source>измерений с лишними объектами: %1</source>
+        <translation>measurements with extra objects: %1</translation>
+    </message>
+    <message>
+        <source>Ещё таких строк за секунду: %1 (%2)</source>
+        <translation>%1 more such lines this second (%2)</translation>
+    </message>
+    <message>
+        <source>Неполное измерение: объявлено объектов %1, пришло %2</source>
+        <translation>Incomplete measurement: %1 objects announced, %2 arrived</translation>
+    </message>
+    <message>
+        <source>Объекты сверх объявленных не показаны: %1 (объявлено %2)</source>
+        <translation>Objects beyond the announced count not shown: %1 (%2 announced)</translation>
+    </message>
 </context>
 <context>
     <name>graph_plotter</name>

@@ -106,6 +106,8 @@ void StatusLine::setCounters(const LinkCounters &counters)
         sinceFrame.restart();
         framesSeen = true;
     }
+    if (counters.bytes != latest.bytes)
+        sinceBytes.restart();
     latest = counters;
 }
 
@@ -212,7 +214,10 @@ void StatusLine::refresh()
         resyncLabel->setText(tr("Ресинхр.: %1").arg(c.resyncs));
 
     if (warnsNoData()) {
-        ageLabel->setText(tr("Нет данных %1 с").arg(sinceFrame.elapsed() / 1000));
+        // Bytes that decode to nothing (a wrong device, a wrong speed) are not a silent line.
+        const bool bytesFlow = sinceBytes.isValid() && sinceBytes.elapsed() <= silenceMs;
+        ageLabel->setText(bytesFlow ? tr("Нет верных кадров %1 с").arg(sinceFrame.elapsed() / 1000)
+                                    : tr("Нет данных %1 с").arg(sinceFrame.elapsed() / 1000));
         ageLabel->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }"));
     } else {
         ageLabel->setStyleSheet(QString());

@@ -85,6 +85,7 @@ private:
     LinkCounters base;
     bool framesSeen = false;
     QElapsedTimer sinceFrame;     // since the last rise of the frame count, or the connect
+    QElapsedTimer sinceBytes;     // since the last rise of the byte count
     qint64 rateFrames = 0;
     QElapsedTimer rateClock;
     double rate = 0;

@@ -1,8 +1,12 @@
 #include "serialtop.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 #include "capturerecorder.h"
 #include "linesettings.h"
@@ -133,6 +137,8 @@ void SerialTop::onLinkLost(const QString &reason)
 void SerialTop::resetDecoder()
 {
     decoder.reset();
+    headerSeen = false;
+    extraObjects = 0;
 }
 
 void SerialTop::_disconnectFromPort()
@@ -201,11 +207,77 @@ void SerialTop::candidateFailed(TrackerFrameDecoder::Failure failure, const ucha
 {
     if (failure == TrackerFrameDecoder::Failure::EndSequence) {
         ++counters.endErrors;
-        emit appendLog(tr("Ошибка EndSequence!!!"), true, logColor);
+        troubleLine(Trouble::EndSequence, tr("Ошибка EndSequence!!!"));
     } else {
         ++counters.crcErrors;
-        emit appendLog(tr("Ошибка CRC!!!"), true, logColor);
+        troubleLine(Trouble::Checksum, tr("Ошибка CRC!!!"));
     }
+}
+
+void SerialTop::troubleLine(Trouble kind, const QString &text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (troubleWindowStartMs < 0 || now - troubleWindowStartMs >= 1000 || now < troubleWindowStartMs) {
+        sayHeldTrouble();
+        troubleWindowStartMs = now;
+        troubleLines = 0;
+    }
+    if (troubleLines < troubleLinesPerSecond) {
+        ++troubleLines;
+        emit appendLog(text, true, logColor);
+        return;
+    }
+    ++heldTrouble[int(kind)];
+    if (!troubleTimer) {
+        troubleTimer = new QTimer(this);
+        troubleTimer->setSingleShot(true);
+        connect(troubleTimer, &QTimer::timeout, this, &SerialTop::sayHeldTrouble);
+    }
+    if (!troubleTimer->isActive())
+        troubleTimer->start(int(qBound<qint64>(1, troubleWindowStartMs + 1000 - now, 1000)));
+}
+
+void SerialTop::sayHeldTrouble()
+{
+    const qint64 *h = heldTrouble;
+    const qint64 total = h[0] + h[1] + h[2] + h[3];
+    if (total == 0)
+        return;
+    QStringList parts;
+    if (h[int(Trouble::EndSequence)] > 0)
+        parts << QStringLiteral("EndSequence: %1").arg(h[int(Trouble::EndSequence)]);
+    if (h[int(Trouble::Checksum)] > 0)
+        parts << QStringLiteral("CRC: %1").arg(h[int(Trouble::Checksum)]);
+    if (h[int(Trouble::ShortMeasurement)] > 0)
+        parts << tr("неполных измерений: %1").arg(h[int(Trouble::ShortMeasurement)]);
+    if (h[int(Trouble::ExtraObjects)] > 0)
+        parts << tr("измерений с лишними объектами: %1").arg(h[int(Trouble::ExtraObjects)]);
+    emit appendLog(tr("Ещё таких строк за секунду: %1 (%2)").arg(total).arg(parts.join(QStringLiteral(", "))), true,
+                   logColor);
+    std::fill(std::begin(heldTrouble), std::end(heldTrouble), 0);
+}
+
+void SerialTop::reportObjects()
+{
+    emit rcvObjs(QtCompat::vectorOf(objId, objId + objCount), QtCompat::vectorOf(objR, objR + objCount),
+                 QtCompat::vectorOf(objV, objV + objCount), QtCompat::vectorOf(objSnr, objSnr + objCount), objCount);
+}
+
+// A new header ends the measurement before it. Objects it announced that never came, or came
+// beyond its count, are no longer dropped without a word: what came is shown, and a line says so.
+void SerialTop::closeMeasurement()
+{
+    if (headerSeen && objCount < objTotal) {
+        if (objCount > 0)
+            reportObjects();
+        troubleLine(Trouble::ShortMeasurement,
+                    tr("Неполное измерение: объявлено объектов %1, пришло %2").arg(objTotal).arg(objCount));
+    }
+    if (headerSeen && extraObjects > 0) {
+        troubleLine(Trouble::ExtraObjects,
+                    tr("Объекты сверх объявленных не показаны: %1 (объявлено %2)").arg(extraObjects).arg(objTotal));
+    }
+    extraObjects = 0;
 }
 
 void SerialTop::frameDecoded(const uchar *f)
@@ -214,10 +286,14 @@ void SerialTop::frameDecoded(const uchar *f)
 
     const quint16 id = TrackerFrameDecoder::messageId(f);
     if (id == TrackerFrameDecoder::idHeader) {
+        closeMeasurement();
+        headerSeen = true;
         objCount = 0;
         objTotal = f[4];
         emit rcvNewMeas();
     } else if (id == TrackerFrameDecoder::idObject) {
+        if (objCount >= objTotal)
+            ++extraObjects;
         if (objCount >= maxObjects)
             return; // the arrays are full; later records of this measurement are dropped
         const TrackerFrameDecoder::Record p = TrackerFrameDecoder::record(f);
@@ -226,11 +302,8 @@ void SerialTop::frameDecoded(const uchar *f)
         objV[objCount] = p.v;
         objSnr[objCount] = p.snr;
         ++objCount;
-        if (objCount == objTotal) {
-            emit rcvObjs(QtCompat::vectorOf(objId, objId + objCount), QtCompat::vectorOf(objR, objR + objCount),
-                         QtCompat::vectorOf(objV, objV + objCount), QtCompat::vectorOf(objSnr, objSnr + objCount),
-                         objCount);
-        }
+        if (objCount == objTotal)
+            reportObjects();
     } else if (id == TrackerFrameDecoder::idResult) {
         const TrackerFrameDecoder::Record p = TrackerFrameDecoder::record(f);
         emit rcvSels(p.id, p.r, p.v, p.snr);

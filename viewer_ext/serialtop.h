@@ -91,6 +91,12 @@ private:
     void reportCounters();
     void frameDecoded(const uchar *frame) override;
     void candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *candidate) override;
+    void reportObjects();
+    void closeMeasurement();
+    // The kinds of line that a flood of bad input could repeat hundreds of times a second.
+    enum class Trouble { EndSequence, Checksum, ShortMeasurement, ExtraObjects, Count };
+    void troubleLine(Trouble kind, const QString &text);
+    void sayHeldTrouble();
 
     SerialWorker *worker = nullptr;
     bool logRxByteEn = false;
@@ -108,6 +114,18 @@ private:
     float objSnr[maxObjects] = {};
     int objCount = 0;
     int objTotal = 0;
+    // A header was decoded since the decoder was last reset: objects before it are the tail of a
+    // measurement joined midway, not extras.
+    bool headerSeen = false;
+    int extraObjects = 0;
+
+    // The first few trouble lines of a second go out as they are; the rest are held and told as
+    // one line when the second is over.
+    static constexpr int troubleLinesPerSecond = 5;
+    qint64 troubleWindowStartMs = -1;
+    int troubleLines = 0;
+    qint64 heldTrouble[int(Trouble::Count)] = {};
+    QTimer *troubleTimer = nullptr;
 
     QColor logColor = QColor(255, 255, 255, 255);
 
