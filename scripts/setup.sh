@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian 12) for both Qt generations, then configures
+# Installs what the build, the tests and the package need (Debian 12) for both Qt generations, then configures
 # and builds into build/ (Qt 5), or with VIEWERS_QT=6 into build-qt6/ (Qt 6).
 # Packages already present are skipped; sudo is used only when not running as root.
 set -euo pipefail
@@ -15,6 +15,7 @@ packages=(
     socat xvfb xauth
     clang libclang-rt-14-dev
     ccache
+    dpkg-dev file lintian man-db
 )
 
 missing=()

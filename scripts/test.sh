@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Sets up (packages, builds), then runs the whole test suite against Qt 5 (build/) and against
-# Qt 6 (build-qt6/), the suite again under the sanitizers and the fuzz targets (Qt 5), and a short
-# performance pass with each build; exits non-zero on any failure. Arguments go to the ctest runs.
+# Before a commit: sets up (packages, build) and runs the whole test suite against Qt 5 (build/).
+#   scripts/test.sh [ctest arguments...]
+# For CI: --full adds the suite under the sanitizers, the fuzz targets, the Debian package (built,
+# linted, installed, run and purged), a short performance pass, and all of it that applies again
+# against Qt 6 (build-qt6/).
+#   scripts/test.sh --full [ctest arguments...]
+# Exits non-zero on any failure; the remaining arguments go to the ctest runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+full=false
+if [ "${1:-}" = --full ]; then
+    full=true
+    shift
+fi
+generations=(5)
+if $full; then generations=(5 6); fi
 
 failed=()
 step() { # name, command...
@@ -12,16 +24,18 @@ step() { # name, command...
     "$@" || failed+=("$name")
 }
 
-for qt in 5 6; do
+for qt in "${generations[@]}"; do
     if ! step "Qt $qt: set-up and build" env VIEWERS_QT=$qt scripts/setup.sh; then
         continue
     fi
     build_dir=$(VIEWERS_QT=$qt bash -c 'source scripts/qtchoice.sh && echo "$build_dir"')
     step "Qt $qt: test suite" ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@"
+    $full || continue
     if [ "$qt" = 5 ]; then
         step "Qt 5: the suite again under AddressSanitizer and UndefinedBehaviorSanitizer" \
             scripts/sanitize.sh "$@"
         step "Qt 5: each fuzz target for 60 s" scripts/fuzz.sh 60
+        step "Qt 5: Debian package: build, lintian, install, run, purge" scripts/package.sh --check
     fi
     # Performance stage: a short pass of the benchmarks (they print their table; timings are not
     # checked here) and a smoke run of the live measurement, which fails only if a frame is lost.
@@ -33,4 +47,8 @@ if [ ${#failed[@]} -gt 0 ]; then
     printf 'FAILED: %s\n' "${failed[@]}" >&2
     exit 1
 fi
-echo "All passed with Qt 5 and Qt 6."
+if $full; then
+    echo "All passed with Qt 5 and Qt 6."
+else
+    echo "All passed with Qt 5 (scripts/test.sh --full for the sanitizers, fuzzing, the package, performance and Qt 6)."
+fi

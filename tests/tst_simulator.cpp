@@ -15,6 +15,8 @@ private slots:
     void options_data();
     void options();
     void lineRates();
+    void helpOptions_data();
+    void helpOptions();
     void velocityCodes_data();
     void velocityCodes();
     void replayIsByteExactAndPaced();
@@ -70,6 +72,26 @@ void tst_Simulator::lineRates()
                                "--lose-byte", "--random-chunks", "--replay", "--byte-rate", "--loop", "--count",
                                "--duration", "--seed"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+void tst_Simulator::helpOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addRow("-h") << QStringList{"-h"};
+    QTest::addRow("--help") << QStringList{"--help"};
+    QTest::addRow("--help-all") << QStringList{"--help-all"};
+    QTest::addRow("--help-all among other options") << QStringList{"--device", "viewer", "--help-all"};
+}
+
+// Help needs no output to be given and is printed, not refused.
+void tst_Simulator::helpOptions()
+{
+    QFETCH(QStringList, args);
+    SimOptions o;
+    QString message, help;
+    QVERIFY(SimOptions::parse(QStringList{"vandor-sim"} + args, &o, &message, &help));
+    QCOMPARE(message, QString());
+    QVERIFY2(help.contains(QLatin1String("--device")), qPrintable(help));
 }
 
 void tst_Simulator::velocityCodes_data()

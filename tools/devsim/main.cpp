@@ -23,7 +23,11 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+#ifdef SIGPIPE
+    // A reader of standard output that goes away ends the stream through a failed write, with
+    // the summary, instead of killing the process. Windows has no such signal.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     DeviceStreamer streamer(options);
     if (!streamer.open(&error)) {
         std::fprintf(stderr, "vandor-sim: %s\n", qPrintable(error));

@@ -71,7 +71,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(help)) {
+    // --help-all (Qt 5.14 and later) adds Qt's own options, of which a program without a window has
+    // none worth listing: it answers as --help does. Before 5.14 the parser refuses it as unknown.
+    if (parser.isSet(help) || parser.optionNames().contains(QStringLiteral("help-all"))) {
         *helpText = parser.helpText();
         return true;
     }
