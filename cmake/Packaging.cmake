@@ -4,11 +4,6 @@
 set(VIEWERS_PACKAGE_MAINTAINER "Vandor viewers developers <viewers@vandor.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 
-# The decoder is packed when it is built; its target may not exist in every checkout.
-if(TARGET vandor-decode)
-    install(TARGETS vandor-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
 set(viewers_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vandor-viewers)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${viewers_doc_dir})
 find_program(VIEWERS_GZIP gzip)

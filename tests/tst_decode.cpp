@@ -136,6 +136,8 @@ void tst_Decode::inputs_data()
                                   << "no such file";
     QTest::addRow("a folder as input") << QStringList{"/"} << QByteArray() << 1 << QStringList()
                                        << "not a regular file";
+    // Help reads no input: the input on offer would give rows if it did.
+    QTest::addRow("help, not a run") << QStringList{"--help-all"} << result5 << 0 << QStringList() << "";
     QTest::addRow("unknown device") << QStringList{"--device", "radar"} << QByteArray() << 2 << QStringList()
                                     << "viewer_ext or viewer";
     QTest::addRow("failures of height records") << QStringList{"-d", "viewer", "--failures"} << QByteArray() << 2
@@ -157,6 +159,11 @@ void tst_Decode::inputs()
     const Run run = decode(arguments, standardInput);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(counts), qPrintable(run.errors));
+    if (arguments.contains(QStringLiteral("--help-all"))) {
+        QVERIFY(run.rows.value(0).startsWith("Usage: "));
+        QVERIFY(!run.errors.contains(QStringLiteral("bytes")));
+        return;
+    }
     QCOMPARE(::kinds(run), kinds);
     if (exitCode == 0)
         QVERIFY(run.rows.value(0).startsWith("kind,time_iso,t_s,"));

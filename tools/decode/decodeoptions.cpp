@@ -28,7 +28,8 @@ bool DecodeOptions::parse(const QStringList &arguments, DecodeOptions *o, QStrin
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(help)) {
+    // A program without a window has no Qt options of its own to add to --help-all.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         *text = parser.helpText();
         return false;
     }
