@@ -7,3 +7,8 @@ case "$VIEWERS_QT" in
     *) echo "VIEWERS_QT must be 5 or 6, not '$VIEWERS_QT'" >&2; exit 2 ;;
 esac
 export VIEWERS_QT
+
+# The compiler cache keys its entries by paths relative to the checkout, so that a fresh clone
+# of the same sources (CI's, a second work tree) builds from the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
