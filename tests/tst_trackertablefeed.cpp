@@ -55,6 +55,7 @@ class tst_TrackerTableFeed : public QObject
 private slots:
     void endsAsAWritePerFrame_data();
     void endsAsAWritePerFrame();
+    void aPictureNeverShowsAMeasurementHalfWay();
 };
 
 void tst_TrackerTableFeed::endsAsAWritePerFrame_data()
@@ -101,15 +102,53 @@ void tst_TrackerTableFeed::endsAsAWritePerFrame()
             feed.setObjects(o.id, o.r, o.v, o.snr, n);
         }
     }
-    // All of it is written with one picture.
+    // All of it is written with one picture; a header that no objects follow empties the rows
+    // a moment later.
     QCOMPARE(table.item(0, 0)->text(), QString());
     QTRY_COMPARE(about.count(), 1);
+    const auto shown = [&] {
+        Grid grid(rows);
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < 4; ++c)
+                grid[i] << table.item(i, c)->text();
+        return grid;
+    };
+    QTRY_COMPARE(shown(), expected);
+    QCOMPARE(about.count(), 1);
+}
 
-    Grid shown(rows);
-    for (int i = 0; i < rows; ++i)
+// Bytes that arrive evenly put a picture between a header and its objects now and then: that
+// picture still shows the measurement before.
+void tst_TrackerTableFeed::aPictureNeverShowsAMeasurementHalfWay()
+{
+    QTableWidget table(rows, 4);
+    std::vector<TrackerRow> trackerRows;
+    for (int i = 0; i < rows; ++i) {
+        TrackerRow row{new QTableWidgetItem, new QTableWidgetItem, new QTableWidgetItem, new QTableWidgetItem};
         for (int c = 0; c < 4; ++c)
-            shown[i] << table.item(i, c)->text();
-    QCOMPARE(shown, expected);
+            table.setItem(i, c, c == 0 ? row.id : c == 1 ? row.r : c == 2 ? row.v : row.snr);
+        trackerRows.push_back(row);
+    }
+    ReplotThrottle throttle(nullptr);
+    QSignalSpy about(&throttle, &ReplotThrottle::aboutToShow);
+    TrackerTableFeed feed(trackerRows, &throttle);
+    const Objects first = objects(1, 3);
+    feed.clear();
+    feed.setObjects(first.id, first.r, first.v, first.snr, 3);
+    QTRY_COMPARE(about.count(), 1);
+    QCOMPARE(table.item(2, 0)->text(), QStringLiteral("3"));
+
+    feed.clear();
+    throttle.requestShow();
+    QTRY_COMPARE(about.count(), 2);
+    QCOMPARE(table.item(2, 0)->text(), QStringLiteral("3"));
+
+    const Objects second = objects(20, 2);
+    feed.setObjects(second.id, second.r, second.v, second.snr, 2);
+    QTRY_COMPARE(about.count(), 3);
+    QCOMPARE(table.item(0, 0)->text(), QStringLiteral("20"));
+    QCOMPARE(table.item(1, 0)->text(), QStringLiteral("21"));
+    QCOMPARE(table.item(2, 0)->text(), QString());
 }
 
 QTEST_MAIN(tst_TrackerTableFeed)

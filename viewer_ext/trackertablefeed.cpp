@@ -21,21 +21,38 @@ TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotTh
     , pending(rows.size())
     , update(new PacedUpdate(throttle, [this] { apply(); }, this))
 {
+    headerHold.setSingleShot(true);
+    headerHold.setInterval(headerHoldMs);
+    connect(&headerHold, &QTimer::timeout, this, [this] {
+        emptyRows();
+        update->mark();
+    });
 }
 
 void TrackerTableFeed::clear()
+{
+    // A second header before any object: the first one's emptying is still to come.
+    if (!headerHold.isActive())
+        headerHold.start();
+}
+
+void TrackerTableFeed::emptyRows()
 {
     for (Row &row : pending) {
         row.changed = true;
         row.filled = false;
     }
-    update->mark();
 }
 
 void TrackerTableFeed::setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v,
                                   const QVector<float> &snr, int size)
 {
     const int n = qMin(qMin(size, int(pending.size())), qMin(qMin(id.size(), r.size()), qMin(v.size(), snr.size())));
+    if (headerHold.isActive()) {
+        headerHold.stop();
+        emptyRows();
+        update->mark();
+    }
     if (n <= 0)
         return;
     for (int i = 0; i < n; ++i) {
@@ -52,6 +69,11 @@ void TrackerTableFeed::setObjects(const QVector<int> &id, const QVector<float> &
 
 void TrackerTableFeed::flush()
 {
+    if (headerHold.isActive()) {
+        headerHold.stop();
+        emptyRows();
+        update->mark();
+    }
     update->flush();
 }
 

@@ -2,6 +2,7 @@
 #define TRACKERTABLEFEED_H
 
 #include <QObject>
+#include <QTimer>
 #include <QVector>
 
 #include <array>
@@ -13,7 +14,9 @@ struct TrackerRow;
 
 // Feeds the tracker table at the pace of the pictures: measurements arrive up to 150 times a
 // second, so the rows keep the newest content and only rows that changed since the last picture
-// are written, with the same texts a write per measurement would give.
+// are written, with the same texts a write per measurement would give. A picture never shows a
+// measurement half way: the emptying by a header waits for the objects that follow it, or for
+// headerHoldMs when none come (a header announcing none, objects lost).
 class TrackerTableFeed : public QObject
 {
     Q_OBJECT
@@ -21,7 +24,9 @@ class TrackerTableFeed : public QObject
 public:
     TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent = nullptr);
 
-    // A header record: every row becomes empty.
+    static constexpr int headerHoldMs = 100;
+
+    // A header record: every row becomes empty, with the next object list or after headerHoldMs.
     void clear();
     // A complete object list: its first entries fill the rows from the top; later rows are left as they are.
     void setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v,
@@ -41,10 +46,12 @@ private:
     };
 
     void apply();
+    void emptyRows();
 
     const std::vector<TrackerRow> &rows;
     std::vector<Row> pending;
     PacedUpdate *update = nullptr;
+    QTimer headerHold;
 };
 
 #endif // TRACKERTABLEFEED_H
