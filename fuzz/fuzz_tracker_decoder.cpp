@@ -18,32 +18,12 @@ namespace {
     std::abort();
 }
 
-struct EventLog : TrackerFrameDecoder::Sink
-{
-    QByteArray events;
-    void frameDecoded(const uchar *frame) override
-    {
-        if (!TrackerFrameDecoder::isValid(frame))
-            fail("an invalid frame passed as decoded");
-        add('F', frame);
-    }
-    void candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *candidate) override
-    {
-        add(failure == TrackerFrameDecoder::Failure::EndSequence ? 'E' : 'C', candidate);
-    }
-    void add(char kind, const uchar *bytes)
-    {
-        events.append(kind);
-        events.append(reinterpret_cast<const char *>(bytes), TrackerFrameDecoder::frameSize);
-    }
-};
-
 // Fed straight from the stream in pieces of the given sizes, used in turn (none: whole), so
 // that a run costs no copy of the input.
 QByteArray run(const QByteArray &stream, const QVector<int> &sizes)
 {
     TrackerFrameDecoder decoder;
-    EventLog log;
+    TrackerEventLog log;
     const int total = stream.size();
     for (int at = 0, n = 0; at < total; ++n) {
         const int size = sizes.isEmpty() ? total : qMin(sizes.at(n % sizes.size()), total - at);

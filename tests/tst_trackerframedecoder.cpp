@@ -14,26 +14,10 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// Events in the reference scan's own notation.
-struct EventLog : TrackerFrameDecoder::Sink
-{
-    QByteArray events;
-    void frameDecoded(const uchar *frame) override { add('F', frame); }
-    void candidateFailed(TrackerFrameDecoder::Failure failure, const uchar *candidate) override
-    {
-        add(failure == TrackerFrameDecoder::Failure::EndSequence ? 'E' : 'C', candidate);
-    }
-    void add(char kind, const uchar *bytes)
-    {
-        events.append(kind);
-        events.append(reinterpret_cast<const char *>(bytes), TrackerFrameDecoder::frameSize);
-    }
-};
-
 QByteArray decodeInCuts(const QByteArray &stream, const QVector<int> &cuts)
 {
     TrackerFrameDecoder decoder;
-    EventLog log;
+    TrackerEventLog log;
     int pos = 0;
     for (int i = 0; pos < stream.size(); ++i) {
         const int n = cuts.isEmpty() ? stream.size() : cuts.at(i % cuts.size());
@@ -173,7 +157,7 @@ void tst_TrackerFrameDecoder::randomNoiseMatchesReference()
 void tst_TrackerFrameDecoder::stateBetweenChunks()
 {
     TrackerFrameDecoder decoder;
-    EventLog log;
+    TrackerEventLog log;
     decoder.feed(hex("01AA"), log);
     QCOMPARE(decoder.syncCount(), 1);
     QCOMPARE(decoder.rxState(), 0);
