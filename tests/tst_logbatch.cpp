@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "logbatch.h"
+#include "logline.h"
 #include "loglimit.h"
 #include "replotthrottle.h"
 
@@ -17,6 +18,8 @@ private slots:
     void floodIsOneAppend();
     void backgroundsAndOrderKept();
     void fullPaneDropsOldLinesInBulk();
+    void namesCannotBreakALine_data();
+    void namesCannotBreakALine();
 };
 
 void tst_LogBatch::floodIsOneAppend()
@@ -94,6 +97,34 @@ void tst_LogBatch::fullPaneDropsOldLinesInBulk()
     QVERIFY(!document->isUndoRedoEnabled());
     // The view stays at the newest line.
     QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
+}
+
+void tst_LogBatch::namesCannotBreakALine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("plain") << "Связь с портом /dev/ttyUSB0 потеряна" << "Связь с портом /dev/ttyUSB0 потеряна";
+    QTest::addRow("a Windows name keeps its backslashes") << "\\\\.\\COM10" << "\\\\.\\COM10";
+    QTest::addRow("line break") << "a\nb\r\tc" << "a\\nb\\r\\tc";
+    QTest::addRow("escape sequence") << "x\x1b[31m" << "x\\x1B[31m";
+    QTest::addRow("nul and delete") << QString::fromLatin1("x\0y\x7f", 4) << "x\\x00y\\x7F";
+    QTest::addRow("paragraph and line separators")
+            << QString::fromUtf8("a\u2029b\u2028c") << "a\\u2029b\\u2028c";
+    QTest::addRow("right-to-left override") << QString::fromUtf8("a\u202Eb") << "a\\u202Eb";
+}
+
+// A port or file name from outside cannot split its log line or forge one.
+void tst_LogBatch::namesCannotBreakALine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(LogLine::printable(text), shown);
+    QTextEdit pane;
+    ReplotThrottle throttle(nullptr);
+    LogBatch batch(&pane, &throttle);
+    batch.appendLine(LogLine::stamped(text));
+    QCOMPARE(pane.document()->blockCount(), 1);
+    QVERIFY(pane.document()->firstBlock().text().endsWith(shown));
 }
 
 QTEST_MAIN(tst_LogBatch)

@@ -187,6 +187,26 @@
         <source>Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)</source>
         <translation>Invalid playback speed: %1 (a number from 0, 0 - all at once)</translation>
     </message>
+    <message>
+        <source>Пустое имя порта в --port</source>
+        <translation>Empty port name in --port</translation>
+    </message>
+    <message>
+        <source>Пустое имя файла в --replay</source>
+        <translation>Empty file name in --replay</translation>
+    </message>
+    <message>
+        <source>--replay можно указать только один раз</source>
+        <translation>--replay may be given only once</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент: %1 (запись воспроизводится с --replay файл)</source>
+        <translation>Unexpected argument: %1 (a recording is replayed with --replay file)</translation>
+    </message>
+    <message>
+        <source>--help, --help-all и --version не могут быть значением параметра</source>
+        <translation>--help, --help-all and --version cannot be the value of an option</translation>
+    </message>
 </context>
 <context>
     <name>CsvWriter</name>

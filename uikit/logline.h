@@ -9,10 +9,13 @@
 class LogLine
 {
 public:
-    // "HH:mm:ss.zzz: " followed by the text.
+    // "HH:mm:ss.zzz: " followed by the text, made printable().
     static QString stamped(const QString &text, const QDateTime &when = QDateTime::currentDateTime());
     // "RxByte:" followed by every byte as two upper-case hex digits and a blank.
     static QString rxBytes(const QByteArray &data);
+    // The text with control characters and line or paragraph separators written as escapes
+    // ("\n", "\x1B", "\u2029"), so that a name from outside cannot break or forge a log line.
+    static QString printable(const QString &text);
 };
 
 #endif // LOGLINE_H

@@ -208,7 +208,7 @@ void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
     cursor.movePosition(QTextCursor::End);
     pane->setTextCursor(cursor);
     pane->setTextBackgroundColor(color);
-    pane->insertPlainText(s);
+    pane->insertPlainText(LogLine::printable(s));
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
