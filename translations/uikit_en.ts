@@ -409,4 +409,35 @@ The program only reads the port and sends nothing to the device.</translation>
         <translation>About %1</translation>
     </message>
 </context>
+<context>
+    <name>WindowSettings</name>
+    <message>
+        <source>это ссылка</source>
+        <translation>it is a link</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл больше %1 байт</source>
+        <translation>the file is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Настройки не читаются и не сохраняются: %1: %2</source>
+        <translation>Settings are neither read nor saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: %1: %2</source>
+        <translation>Settings not saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>временный файл не записывается</source>
+        <translation>the temporary file cannot be written</translation>
+    </message>
+    <message>
+        <source>папка не создаётся</source>
+        <translation>the folder cannot be created</translation>
+    </message>
+</context>
 </TS>

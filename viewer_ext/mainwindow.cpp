@@ -224,6 +224,7 @@ void MainWindow::useSettings()
         return;
     settings = new WindowSettings(this, QStringLiteral("viewer_ext"), ui->comboBox_com_list, ui->splitter_log,
                                   {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj});
+    connect(settings, &WindowSettings::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     settings->restore();
 }
 
