@@ -305,10 +305,6 @@
         <translation>writing failed</translation>
     </message>
     <message>
-        <source>старый файл не удаляется</source>
-        <translation>the old file cannot be removed</translation>
-    </message>
-    <message>
         <source>Изображение сохранено: %1</source>
         <translation>Picture saved: %1</translation>
     </message>
