@@ -68,6 +68,16 @@ QString logText(MainWindow *window)
     return child<QTextEdit>(window, "textEdit_log")->toPlainText();
 }
 
+QStringList qtWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        qtWarnings << text;
+    previousHandler(type, context, text);
+}
+
 } // namespace
 
 class tst_CaptureViewerExt : public QObject
@@ -84,6 +94,8 @@ private slots:
     void resultsOnTheirWayDoNotStartTheNextPlot();
     void damagedAndForeignFiles();
     void menuFollowsTheState();
+    void extremeTimesAndWaits_data();
+    void extremeTimesAndWaits();
 
 private:
     MainWindow *newWindow();
@@ -422,6 +434,58 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     QVERIFY(!stopReplay->isEnabled());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
     QCOMPARE(window->GraphPlotter()->Values(0).size(), 1);
+}
+
+void tst_CaptureViewerExt::extremeTimesAndWaits_data()
+{
+    QTest::addColumn<qint64>("startMs");
+    QTest::addColumn<qint64>("secondMicros");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("pointsShown");
+    QTest::addColumn<bool>("stillPlaying");
+    QTest::addColumn<QString>("logPart");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000000;
+    QTest::addRow("start at the lowest 64-bit time") << std::numeric_limits<qint64>::min() << qint64(1000) << 0.0 << 0
+                                                     << false << "время её начала";
+    QTest::addRow("start at the highest 64-bit time") << std::numeric_limits<qint64>::max() << qint64(1000) << 0.0 << 0
+                                                      << false << "время её начала";
+    QTest::addRow("a record beyond the year 9999") << now << std::numeric_limits<qint64>::max() / 2 << 0.0 << 1
+                                                   << false << "время записи вне лет 1-9999";
+    QTest::addRow("a gap of 30 days as recorded") << now << 30 * day << 1.0 << 1 << true << "скорость ×1";
+    QTest::addRow("speed 1e-9") << now << qint64(1000) << 1e-9 << 1 << true << "скорость ×1e-09";
+}
+
+// Times a 64-bit recording can hold but no window can show are refused with a line; waits longer
+// than a timer can take, from a long gap or a slow speed, are waited in steps.
+void tst_CaptureViewerExt::extremeTimesAndWaits()
+{
+    QFETCH(qint64, startMs);
+    QFETCH(qint64, secondMicros);
+    QFETCH(double, speed);
+    QFETCH(int, pointsShown);
+    QFETCH(bool, stillPlaying);
+    QFETCH(QString, logPart);
+    const QString file = dir->filePath(QStringLiteral("extreme.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, startMs));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(secondMicros, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+
+    qtWarnings.clear();
+    previousHandler = qInstallMessageHandler(keepWarnings);
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->Capture()->Player();
+    window->replay(file, speed);
+    QTRY_VERIFY2(logText(window).contains(logPart), qPrintable(logText(window)));
+    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    QTest::qWait(CapturePlayer::longestWaitMs + 300);
+    QCOMPARE(player->isPlaying(), stillPlaying);
+    QCOMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    player->stop();
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(qtWarnings.filter(QStringLiteral("Timer")).isEmpty(), qPrintable(qtWarnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_CaptureViewerExt)

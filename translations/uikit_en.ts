@@ -121,6 +121,14 @@
         <source>Воспроизведение окончено: %1, %2</source>
         <translation>Playback finished: %1, %2</translation>
     </message>
+    <message>
+        <source>Запись %1 не воспроизводится: время её начала (%2 мс от 1970 года) вне лет 1-9999</source>
+        <translation>Recording %1 cannot be replayed: its start time (%2 ms from 1970) is outside the years 1-9999</translation>
+    </message>
+    <message>
+        <source>Воспроизведение остановлено в %1: время записи вне лет 1-9999; воспроизведено: %2</source>
+        <translation>Replay stopped in %1: a record's time is outside the years 1-9999; replayed: %2</translation>
+    </message>
 </context>
 <context>
     <name>CaptureRecorder</name>
