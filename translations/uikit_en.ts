@@ -127,7 +127,7 @@
     </message>
     <message>
         <source>Воспроизведение остановлено в %1: время записи вне лет 1-9999; воспроизведено: %2</source>
-        <translation>Replay stopped in %1: a record's time is outside the years 1-9999; replayed: %2</translation>
+        <translation>Replay stopped in %1: a record&apos;s time is outside the years 1-9999; replayed: %2</translation>
     </message>
 </context>
 <context>
@@ -256,6 +256,13 @@
     <message>
         <source>Примечание: у линии %1 нет линий управления модемом, DTR не выставлен</source>
         <translation>Note: line %1 has no modem control lines, DTR not raised</translation>
+    </message>
+</context>
+<context>
+    <name>LogLine</name>
+    <message>
+        <source>… (%1 байт)</source>
+        <translation>… (%1 bytes)</translation>
     </message>
 </context>
 <context>

@@ -10,15 +10,18 @@ QString LogLine::stamped(const QString &text, const QDateTime &when)
 QString LogLine::rxBytes(const QByteArray &data)
 {
     static const char digits[] = "0123456789ABCDEF";
+    const int shown = qMin(data.size(), int(rxBytesShown));
     QString line;
-    line.reserve(7 + data.size() * 3);
+    line.reserve(7 + shown * 3 + 24);
     line += QStringLiteral("RxByte:");
-    for (const char c : data) {
-        const uchar b = uchar(c);
+    for (int i = 0; i < shown; ++i) {
+        const uchar b = uchar(data.at(i));
         line += QLatin1Char(digits[b >> 4]);
         line += QLatin1Char(digits[b & 0x0F]);
         line += QLatin1Char(' ');
     }
+    if (shown < data.size())
+        line += QCoreApplication::translate("LogLine", "… (%1 байт)").arg(data.size());
     return line;
 }
 
