@@ -7,7 +7,10 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,7 @@ private slots:
     void notAPlainFileIsLeftAlone();
     void failedSaveIsToldOnce_data();
     void failedSaveIsToldOnce();
+    void failedSaveAtExitGoesToStandardError();
     void geometryStaysOnTheScreen();
 
 private:
@@ -198,6 +202,35 @@ void tst_WindowSettings::failedSaveIsToldOnce()
     QVERIFY2(line.contains(w.settings->fileName()), qPrintable(line));
     QVERIFY2(line.contains(reason), qPrintable(line));
     QCOMPARE(QDir(small.path() + QStringLiteral("/Vandor")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// At exit the log pane is going away: the one line goes to standard error.
+void tst_WindowSettings::failedSaveAtExitGoesToStandardError()
+{
+    SmallDisk small(0);
+    if (!small.isValid())
+        QSKIP(qPrintable(small.error()));
+    qputenv("XDG_CONFIG_HOME", small.path().toLocal8Bit());
+    QVERIFY(QDir(small.path()).mkdir(QStringLiteral("Vandor")));
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(::dup2(captured.handle(), STDERR_FILENO) >= 0);
+    const bool ok = w.settings->save(QStringLiteral("/dev/ttyS0"));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QVERIFY(!ok);
+    QCOMPARE(lines.count(), 0);
+    captured.seek(0);
+    const QString text = QString::fromLocal8Bit(captured.readAll());
+    QCOMPARE(text, QStringLiteral("Настройки не сохранены: %1: No space left on device\n").arg(w.settings->fileName()));
 }
 
 // A geometry remembered from a larger screen (or edited) would make a window of gigabytes.
