@@ -1,6 +1,9 @@
 // viewer's recording and replay of the received bytes, through the real window.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -43,6 +46,8 @@ private slots:
     void pausesCloseRecordsAtAnySpeed();
     void pauseSeenLateStillClosesTheRecord();
     void linkBytesOnTheirWayAreNotReplayed();
+
+    void largeChunksKeepTheWindowAnswering();
 
 private:
     MainWindow *newWindow();
@@ -230,6 +235,47 @@ void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
     while (reader.next(&record))
         recorded += record.bytes;
     QCOMPARE(recorded, DeviceFrames::heightRecord(9.0) + DeviceFrames::heightRecord(8.0));
+}
+
+// Forty chunks of a megabyte of noise, all at once with the byte log on: each chunk's line shows
+// its first bytes and its size, and the window keeps drawing and answering meanwhile.
+void tst_CaptureViewer::largeChunksKeepTheWindowAnswering()
+{
+    const QString file = dir->filePath(QStringLiteral("large.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random(26);
+    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
+    const int chunks = 40;
+    for (int i = 0; i < chunks; ++i) {
+        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+        QVERIFY(writer.write(qint64(i) * 1000, chunk));
+    }
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    child<QCheckBox>(window, "checkBox_LogRxByte_rs485")->click();
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    QVERIFY(done.isValid());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    window->replay(file, 0);
+    QVERIFY(done.wait(120000));
+    const qint64 took = clock.elapsed();
+    QTRY_COMPARE(logText(window).count(QStringLiteral("… (1048576 байт)")), chunks);
+    tick.stop();
+    qInfo("%d chunks of 1 MB replayed in %lld ms; the longest the window did not answer: %lld ms", chunks, took, longest);
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(tst_CaptureViewer)

@@ -1,10 +1,13 @@
 // viewer_ext's recording and replay of the received bytes, through the real window: a session
 // recorded live from the simulator over a socat line, played back into a fresh window.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLabel>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -71,6 +74,16 @@ QString logText(MainWindow *window)
     return child<QTextEdit>(window, "textEdit_log")->toPlainText();
 }
 
+QStringList qtWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        qtWarnings << text;
+    previousHandler(type, context, text);
+}
+
 } // namespace
 
 class tst_CaptureViewerExt : public QObject
@@ -87,6 +100,10 @@ private slots:
     void resultsOnTheirWayDoNotStartTheNextPlot();
     void damagedAndForeignFiles();
     void menuFollowsTheState();
+    void extremeTimesAndWaits_data();
+    void extremeTimesAndWaits();
+
+    void largeChunksKeepTheWindowAnswering();
 
 private:
     MainWindow *newWindow();
@@ -431,6 +448,99 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     QVERIFY(!stopReplay->isEnabled());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
     QCOMPARE(window->GraphPlotter()->Values(0).size(), 1);
+}
+
+void tst_CaptureViewerExt::extremeTimesAndWaits_data()
+{
+    QTest::addColumn<qint64>("startMs");
+    QTest::addColumn<qint64>("secondMicros");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("pointsShown");
+    QTest::addColumn<bool>("stillPlaying");
+    QTest::addColumn<QString>("logPart");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000000;
+    QTest::addRow("start at the lowest 64-bit time") << std::numeric_limits<qint64>::min() << qint64(1000) << 0.0 << 0
+                                                     << false << "время её начала";
+    QTest::addRow("start at the highest 64-bit time") << std::numeric_limits<qint64>::max() << qint64(1000) << 0.0 << 0
+                                                      << false << "время её начала";
+    QTest::addRow("a record beyond the year 9999") << now << std::numeric_limits<qint64>::max() / 2 << 0.0 << 1
+                                                   << false << "время записи вне лет 1-9999";
+    QTest::addRow("a gap of 30 days as recorded") << now << 30 * day << 1.0 << 1 << true << "скорость ×1";
+    QTest::addRow("speed 1e-9") << now << qint64(1000) << 1e-9 << 1 << true << "скорость ×1e-09";
+}
+
+// Times a 64-bit recording can hold but no window can show are refused with a line; waits longer
+// than a timer can take, from a long gap or a slow speed, are waited in steps.
+void tst_CaptureViewerExt::extremeTimesAndWaits()
+{
+    QFETCH(qint64, startMs);
+    QFETCH(qint64, secondMicros);
+    QFETCH(double, speed);
+    QFETCH(int, pointsShown);
+    QFETCH(bool, stillPlaying);
+    QFETCH(QString, logPart);
+    const QString file = dir->filePath(QStringLiteral("extreme.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, startMs));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(secondMicros, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+
+    qtWarnings.clear();
+    previousHandler = qInstallMessageHandler(keepWarnings);
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->Capture()->Player();
+    window->replay(file, speed);
+    QTRY_VERIFY2(logText(window).contains(logPart), qPrintable(logText(window)));
+    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    QTest::qWait(CapturePlayer::longestWaitMs + 300);
+    QCOMPARE(player->isPlaying(), stillPlaying);
+    QCOMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    player->stop();
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(qtWarnings.filter(QStringLiteral("Timer")).isEmpty(), qPrintable(qtWarnings.join(QLatin1Char('\n'))));
+}
+
+// Forty chunks of a megabyte of noise, all at once with the byte log on: each chunk's line shows
+// its first bytes and its size, and the window keeps drawing and answering meanwhile.
+void tst_CaptureViewerExt::largeChunksKeepTheWindowAnswering()
+{
+    const QString file = dir->filePath(QStringLiteral("large.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random(26);
+    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
+    const int chunks = 40;
+    for (int i = 0; i < chunks; ++i) {
+        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+        QVERIFY(writer.write(qint64(i) * 1000, chunk));
+    }
+    QVERIFY(writer.close());
+
+    MainWindow *window = newWindow();
+    child<QCheckBox>(window, "checkBox_LogRxByte")->click();
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    QVERIFY(done.isValid());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    window->replay(file, 0);
+    QVERIFY(done.wait(120000));
+    const qint64 took = clock.elapsed();
+    QTRY_COMPARE(logText(window).count(QStringLiteral("… (1048576 байт)")), chunks);
+    tick.stop();
+    qInfo("%d chunks of 1 MB replayed in %lld ms; the longest the window did not answer: %lld ms", chunks, took, longest);
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(tst_CaptureViewerExt)

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "commandline.h"
+#include "qtcompat.h"
 
 class tst_CommandLine : public QObject
 {
@@ -18,7 +19,26 @@ private slots:
     void programs();
     void programLanguage_data();
     void programLanguage();
+    void refusedCommandLines_data();
+    void refusedCommandLines();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void textOnlyScan_data();
+    void textOnlyScan();
+    void misjudgedHelpIsRefused();
 };
+
+namespace {
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+} // namespace
 
 void tst_CommandLine::parse_data()
 {
@@ -199,6 +219,138 @@ void tst_CommandLine::programLanguage()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardError().contains("de"));
+}
+
+void tst_CommandLine::refusedCommandLines_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("inStderr");
+    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
+    for (const auto &p : programs) {
+        const QByteArray name = p.first.toLatin1();
+        QTest::addRow("%s: empty --port", name.constData()) << p.second << QStringList{"--port", "", "--connect"} << "--port";
+        QTest::addRow("%s: empty --port=", name.constData()) << p.second << QStringList{"--port="} << "--port";
+        QTest::addRow("%s: empty --replay", name.constData()) << p.second << QStringList{"--replay", ""} << "--replay";
+        QTest::addRow("%s: second --replay", name.constData())
+                << p.second << QStringList{"--replay", "a.vcap", "--replay=b.vcap"} << "--replay";
+        QTest::addRow("%s: a file without --replay", name.constData())
+                << p.second << QStringList{"session.vcap"} << "session.vcap";
+        QTest::addRow("%s: a positional after --", name.constData())
+                << p.second << QStringList{"--", "--port"} << "--port";
+        QTest::addRow("%s: control characters shown escaped", name.constData())
+                << p.second << QStringList{"a\nforged\x1b[2J"} << "a\\nforged\\x1B[2J";
+    }
+}
+
+// A command line that would silently connect or replay something else than asked for ends
+// the program with an error before any window.
+void tst_CommandLine::refusedCommandLines()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, inStderr);
+    QProcess process;
+    process.start(program, QStringList{"-platform", "offscreen"} + arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(inStderr), qPrintable(err));
+    // One line of ours (Qt's platform may warn about its run-time folder besides).
+    QStringList ours = err.split(QLatin1Char('\n'), QtCompat::skipEmptyParts);
+    ours.erase(std::remove_if(ours.begin(), ours.end(), [](const QString &l) { return l.startsWith(QLatin1String("QStandardPaths:")); }),
+               ours.end());
+    QCOMPARE(ours.size(), 1);
+}
+
+void tst_CommandLine::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("inStdout");
+    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
+    for (const auto &p : programs) {
+        const QByteArray name = p.first.toLatin1();
+        QTest::addRow("%s: --help", name.constData()) << p.second << QStringList{"--help"} << "--replay <";
+        QTest::addRow("%s: -h", name.constData()) << p.second << QStringList{"-h"} << "--replay <";
+        QTest::addRow("%s: --version", name.constData()) << p.second << QStringList{"--version"} << "1.0";
+        QTest::addRow("%s: --help-all", name.constData()) << p.second << QStringList{"--help-all"} << "-platform";
+        QTest::addRow("%s: --help after options", name.constData())
+                << p.second << QStringList{"--port", "/dev/ttyUSB0", "--lang", "en", "--help"} << "Port selected at start.";
+    }
+}
+
+// On a machine without a screen (no display variable, no platform chosen) --help, --help-all and
+// --version answer, with the same text as where a display is.
+void tst_CommandLine::answersWithoutDisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, inStdout);
+    QProcess bare;
+    bare.setProcessEnvironment(withoutDisplay());
+    bare.start(program, arguments);
+    QVERIFY(bare.waitForFinished(20000));
+    const QByteArray err = bare.readAllStandardError();
+    QCOMPARE(bare.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(bare.exitCode() == 0, err.constData());
+    const QByteArray out = bare.readAllStandardOutput();
+    QVERIFY2(QString::fromLocal8Bit(out).contains(inStdout), out.constData());
+
+    QProcess onScreen;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    onScreen.setProcessEnvironment(env);
+    onScreen.start(program, QStringList{"-platform", "offscreen"} + arguments);
+    QVERIFY(onScreen.waitForFinished(20000));
+    QCOMPARE(onScreen.exitCode(), 0);
+    QCOMPARE(out, onScreen.readAllStandardOutput());
+}
+
+void tst_CommandLine::textOnlyScan_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("textOnly");
+    QTest::addRow("nothing") << QStringList{} << false;
+    QTest::addRow("a window") << QStringList{"--port", "/dev/ttyUSB0", "--connect"} << false;
+    QTest::addRow("--help") << QStringList{"--connect", "--help"} << true;
+    QTest::addRow("-v") << QStringList{"-v"} << true;
+    QTest::addRow("-?") << QStringList{"-?"} << true;
+    QTest::addRow("--help-all") << QStringList{"--help-all"} << true;
+    QTest::addRow("a port named --help") << QStringList{"--port", "--help"} << false;
+    QTest::addRow("a file named --version") << QStringList{"--replay", "--version"} << false;
+    QTest::addRow("a style named -h") << QStringList{"-style", "-h"} << false;
+    QTest::addRow("--port= does not take the next") << QStringList{"--port=x", "--version"} << true;
+    QTest::addRow("after --") << QStringList{"--", "--help"} << false;
+}
+
+void tst_CommandLine::textOnlyScan()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, textOnly);
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    QList<QByteArray> bytes{"prog"};
+    for (const QString &a : arguments)
+        bytes << a.toLocal8Bit();
+    QVector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv << b.data();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCOMPARE(CommandLine::answerWithoutDisplay(argv.size(), argv.data()), textOnly);
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray(textOnly ? "minimal" : "xcb"));
+    qputenv("QT_QPA_PLATFORM", before);
+}
+
+// Started on the display-less platform for --help, a program whose parser reads the command line
+// otherwise must not go on to an invisible window.
+void tst_CommandLine::misjudgedHelpIsRefused()
+{
+    CommandLine line(QStringLiteral("test"));
+    QVERIFY(!line.parse({"prog", "--port", "p"}, true));
+    QCOMPARE(line.exitCode(), 2);
+    QVERIFY2(line.output().contains(QStringLiteral("--help")), qPrintable(line.output()));
 }
 
 QTEST_MAIN(tst_CommandLine)

@@ -1,6 +1,7 @@
 // Faults on a real line, through a real window: the far end killed mid-frame and brought back,
 // random garbage between frames, and a flood at ten times the line rate. Built once per program.
-// FAULT_CYCLES and FAULT_OVERLOAD_S make the runs longer (scripts/faults.sh).
+// FAULT_CYCLES and FAULT_OVERLOAD_S make the runs longer (scripts/faults.sh); FAULT_LOG_BYTES=1 runs
+// the flood with the received-byte log on.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@ namespace {
 #ifdef FAULTS_VIEWER_EXT
 const char *const portBoxName = "comboBox_com_list";
 const char *const buttonName = "toolButton_connect";
+const char *const logBoxName = "checkBox_LogRxByte";
 // 115200 baud, 8 data bits, two stop bits: 11 bits a byte.
 constexpr int lineBytesPerSecond = 115200 / 11;
 constexpr char syncByte = char(0xAA);
@@ -43,6 +45,7 @@ bool isConnectedLine(const QString &line)
 #else
 const char *const portBoxName = "comboBox_list_port";
 const char *const buttonName = "pushButton_connect_to_rs485";
+const char *const logBoxName = "checkBox_LogRxByte_rs485";
 constexpr int lineBytesPerSecond = 115200 / 10;
 
 QByteArray validFrame(int i)
@@ -231,6 +234,9 @@ void tst_Faults::garbageAndFlood()
     QFETCH(int, seconds);
     VirtualSerialLine line;
     QVERIFY2(line.start(), qPrintable(line.error()));
+    // FAULT_LOG_BYTES=1: with the received-byte log on, whose pane must stay bounded too.
+    if (envInt("FAULT_LOG_BYTES", 0))
+        window->findChild<QAbstractButton *>(QLatin1String(logBoxName))->click();
     connectTo(line.devicePath());
     const qint64 base = frames();
 

@@ -252,6 +252,13 @@ void tst_MainWindowExt::missingPortShowsError()
                  QStringList{"Подключение...Ошибка подключения к порту: порт /nonexistent/ttyVIEWER1 не найден"});
     // A failed open leaves the button ready for the next attempt.
     QTRY_VERIFY(!child<QToolButton>("toolButton_connect")->isChecked());
+
+    // A name with control characters cannot break the line or forge another.
+    child<QTextEdit>("textEdit_log")->clear();
+    connectTo(QStringLiteral("/nonexistent/tty\n12:00:00.000: Подключение...OK\x1b[2J"));
+    QTRY_COMPARE(logLines(),
+                 QStringList{"Подключение...Ошибка подключения к порту: порт "
+                             "/nonexistent/tty\\n12:00:00.000: Подключение...OK\\x1B[2J не найден"});
 }
 
 void tst_MainWindowExt::lostLineIsToldOnceAndOnePressReconnects()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -338,13 +339,26 @@ void tst_Operator::settingsSurviveARestart()
     qputenv("VIEWER_EXTRA_PORTS", (portA + QLatin1Char(':') + portB).toLocal8Bit());
     newWindow(true);
 
-    const QSize size = window->size() + QSize(120, 200);
+    // A size of the operator's own that the screen takes: a remembered one is kept within it.
+    // Midway between the window's least and the screen's room (the offscreen screen is small).
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - frame;
+    const QSize size = ((room + window->minimumSize()) / 2).expandedTo(window->minimumSize());
+    QVERIFY(size != window->size());
     window->resize(size);
     QTRY_COMPARE(window->size(), size);
     auto *splitter = child<QSplitter>("splitter_log");
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    splitter->setSizes({total - 150, 150});
-    QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), 150);
+    // The log a little higher than it starts, as far as the plot above it lets it. viewer_ext's
+    // window at its least height on the small offscreen screen leaves the splitter no room.
+    const int plotSpare = splitter->sizes().value(0) - splitter->widget(0)->minimumSizeHint().height();
+    const int logHeight = child<QTextEdit>("textEdit_log")->height() + qMax(0, plotSpare) / 2;
+    if (plotSpare >= 2) {
+        splitter->setSizes({total - logHeight, logHeight});
+        QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), logHeight);
+    } else {
+        qInfo("no room to move the splitter on this screen: its restore is not checked");
+    }
     child<QAbstractButton>("checkBox_autoReconnect")->click();
     child<QAbstractButton>(logBoxName)->click();
 #ifdef OPERATOR_VIEWER_EXT
@@ -358,7 +372,7 @@ void tst_Operator::settingsSurviveARestart()
     newWindow(true);
 
     QTRY_COMPARE(window->size(), size);
-    QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), 150);
+    QTRY_COMPARE(child<QTextEdit>("textEdit_log")->height(), logHeight);
     QVERIFY(child<QAbstractButton>("checkBox_autoReconnect")->isChecked());
     QVERIFY(child<QAbstractButton>(logBoxName)->isChecked());
 #ifdef OPERATOR_VIEWER_EXT

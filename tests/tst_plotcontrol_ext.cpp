@@ -17,6 +17,7 @@
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
+#include "smalldisk.h"
 #include "virtualserialline.h"
 #include "windowprobe.h"
 
@@ -27,6 +28,8 @@ class tst_PlotControlExt : public QObject
 private slots:
     void init();
     void cleanup();
+    void fullDiskLeavesNoFile_data();
+    void fullDiskLeavesNoFile();
     void pauseKeepsStoringWhileTheViewStands();
     void timeAxisClickIsTheSamePause();
     void resetDuringPauseKeepsTheFrozenView();
@@ -390,6 +393,35 @@ void tst_PlotControlExt::csvFailureIsLoggedOnce()
     QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: CSV не сохранён: %1: ").arg(QDir::toNativeSeparators(path))),
              qPrintable(logLines().at(0)));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_PlotControlExt::fullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("png") << "plot.png";
+    QTest::addRow("pdf") << "plot.pdf";
+    QTest::addRow("svg") << "plot.svg";
+    QTest::addRow("csv") << "plot.csv";
+}
+
+// A disk with 4 KB left takes the start of each file and refuses the rest: no cut file is left
+// under the name and the one line gives the system's reason.
+void tst_PlotControlExt::fullDiskLeavesNoFile()
+{
+    QFETCH(QString, name);
+    SmallDisk disk(4096);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    for (int i = 0; i < 600; ++i)
+        plotter->AddPointAtKey(0, i * 0.01, 100 + i % 300);
+    const QString path = QDir(disk.path()).filePath(name);
+    const bool saved = name.endsWith(QLatin1String(".csv")) ? window->ExportCsv(path) : control->savePicture(path);
+    QVERIFY(!saved);
+    QCOMPARE(disk.files(), QStringList());
+    QTRY_COMPARE(logLines().size(), 1);
+    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
+                     && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(logLines().at(0)));
 }
 
 QTEST_MAIN(tst_PlotControlExt)

@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "csvcheck.h"
+#include "smalldisk.h"
 #include "deviceframes.h"
 #include "heightdecoder.h"
 #include "heightfeed.h"
@@ -27,6 +28,8 @@ class tst_PlotControlViewer : public QObject
 private slots:
     void init();
     void cleanup();
+    void fullDiskLeavesNoFile_data();
+    void fullDiskLeavesNoFile();
     void pauseFreezesTheCurveAndKeepsStoring();
     void pauseAcrossTheEndOfASweep();
     void fitShowsAHeightAboveFiftyMetres();
@@ -237,6 +240,37 @@ void tst_PlotControlViewer::typedPortNameKeepsItsKeys()
     QCOMPARE(box->currentText(), QStringLiteral("/dev/ttyrf 2"));
     QVERIFY(!control->isPaused());
     QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
+}
+
+void tst_PlotControlViewer::fullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("png") << "plot.png";
+    QTest::addRow("pdf") << "plot.pdf";
+    QTest::addRow("svg") << "plot.svg";
+    QTest::addRow("csv") << "plot.csv";
+}
+
+// A disk with 4 KB left takes the start of each file and refuses the rest: no cut file is left
+// under the name and the one line gives the system's reason.
+void tst_PlotControlViewer::fullDiskLeavesNoFile()
+{
+    QFETCH(QString, name);
+    SmallDisk disk(4096);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    QVector<int> heights;
+    for (int i = 0; i < 600; ++i)
+        heights << (i * 37) % 6000;
+    feedHeights(heights);
+    const QString path = QDir(disk.path()).filePath(name);
+    const bool saved = name.endsWith(QLatin1String(".csv")) ? window->ExportCsv(path) : control->savePicture(path);
+    QVERIFY(!saved);
+    QCOMPARE(disk.files(), QStringList());
+    QTRY_COMPARE(logLines().size(), 1);
+    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
+                     && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(logLines().at(0)));
 }
 
 QTEST_MAIN(tst_PlotControlViewer)

@@ -315,21 +315,27 @@ void tst_Viewer::connectAndDisconnectThroughALine()
 void tst_Viewer::failedOpenGivesOneLineWithTheReason_data()
 {
     QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("no such port") << false << "порт %1 не найден";
-    QTest::addRow("opened by another program") << true << "порт %1 занят другой программой";
+    QTest::addRow("no such port") << false << "/nonexistent/ttyVIEWER2" << "порт /nonexistent/ttyVIEWER2 не найден";
+    QTest::addRow("opened by another program") << true << "" << "порт %1 занят другой программой";
+    // A name cannot break its line in two or forge one.
+    QTest::addRow("control characters in the name")
+            << false << "/nonexistent/tty\n12:00:00.000: Connected to /dev/ttyS0\x1b[2J"
+            << "порт /nonexistent/tty\\n12:00:00.000: Connected to /dev/ttyS0\\x1B[2J не найден";
 }
 
 void tst_Viewer::failedOpenGivesOneLineWithTheReason()
 {
     QFETCH(bool, busy);
+    QFETCH(QString, port);
     QFETCH(QString, reason);
     VirtualSerialLine line;
     QSerialPort holder;
-    QString port = QStringLiteral("/nonexistent/ttyVIEWER2");
     if (busy) {
         QVERIFY2(line.start(), qPrintable(line.error()));
         port = line.devicePath();
+        reason = reason.arg(port);
         holder.setPortName(port);
         QVERIFY(holder.open(QIODevice::ReadWrite));
     }
@@ -337,7 +343,7 @@ void tst_Viewer::failedOpenGivesOneLineWithTheReason()
     auto *button = child<QPushButton>("pushButton_connect_to_rs485");
     button->click();
     QTRY_VERIFY(!logLines().isEmpty());
-    QCOMPARE(logLines(), QStringList{QStringLiteral("Ошибка подключения к порту: ") + reason.arg(port)});
+    QCOMPARE(logLines(), QStringList{QStringLiteral("Ошибка подключения к порту: ") + reason});
     QVERIFY(!button->isChecked());
     QCOMPARE(button->text(), QStringLiteral("Подключить"));
 }

@@ -121,6 +121,14 @@
         <source>Воспроизведение окончено: %1, %2</source>
         <translation>Playback finished: %1, %2</translation>
     </message>
+    <message>
+        <source>Запись %1 не воспроизводится: время её начала (%2 мс от 1970 года) вне лет 1-9999</source>
+        <translation>Recording %1 cannot be replayed: its start time (%2 ms from 1970) is outside the years 1-9999</translation>
+    </message>
+    <message>
+        <source>Воспроизведение остановлено в %1: время записи вне лет 1-9999; воспроизведено: %2</source>
+        <translation>Replay stopped in %1: a record&apos;s time is outside the years 1-9999; replayed: %2</translation>
+    </message>
 </context>
 <context>
     <name>CaptureRecorder</name>
@@ -187,6 +195,26 @@
         <source>Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)</source>
         <translation>Invalid playback speed: %1 (a number from 0, 0 - all at once)</translation>
     </message>
+    <message>
+        <source>Пустое имя порта в --port</source>
+        <translation>Empty port name in --port</translation>
+    </message>
+    <message>
+        <source>Пустое имя файла в --replay</source>
+        <translation>Empty file name in --replay</translation>
+    </message>
+    <message>
+        <source>--replay можно указать только один раз</source>
+        <translation>--replay may be given only once</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент: %1 (запись воспроизводится с --replay файл)</source>
+        <translation>Unexpected argument: %1 (a recording is replayed with --replay file)</translation>
+    </message>
+    <message>
+        <source>--help, --help-all и --version не могут быть значением параметра</source>
+        <translation>--help, --help-all and --version cannot be the value of an option</translation>
+    </message>
 </context>
 <context>
     <name>CsvWriter</name>
@@ -228,6 +256,13 @@
     <message>
         <source>Примечание: у линии %1 нет линий управления модемом, DTR не выставлен</source>
         <translation>Note: line %1 has no modem control lines, DTR not raised</translation>
+    </message>
+</context>
+<context>
+    <name>LogLine</name>
+    <message>
+        <source>… (%1 байт)</source>
+        <translation>… (%1 bytes)</translation>
     </message>
 </context>
 <context>
@@ -283,10 +318,6 @@
     <message>
         <source>запись не удалась</source>
         <translation>writing failed</translation>
-    </message>
-    <message>
-        <source>старый файл не удаляется</source>
-        <translation>the old file cannot be removed</translation>
     </message>
     <message>
         <source>Изображение сохранено: %1</source>
@@ -391,6 +422,37 @@ The program only reads the port and sends nothing to the device.</translation>
     <message>
         <source>О программе %1</source>
         <translation>About %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSettings</name>
+    <message>
+        <source>это ссылка</source>
+        <translation>it is a link</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл больше %1 байт</source>
+        <translation>the file is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Настройки не читаются и не сохраняются: %1: %2</source>
+        <translation>Settings are neither read nor saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: %1: %2</source>
+        <translation>Settings not saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>временный файл не записывается</source>
+        <translation>the temporary file cannot be written</translation>
+    </message>
+    <message>
+        <source>папка не создаётся</source>
+        <translation>the folder cannot be created</translation>
     </message>
 </context>
 </TS>

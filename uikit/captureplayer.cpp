@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 CapturePlayer::CapturePlayer(QObject *parent)
@@ -42,9 +43,21 @@ bool CapturePlayer::start(const QString &fileName, double speed)
         reader.close();
         return false;
     }
-    playSpeed = speed;
     startMs = reader.startMsecsSinceEpoch();
+    if (startMs < earliestMs || startMs > latestMs) {
+        emit logLine(tr("Запись %1 не воспроизводится: время её начала (%2 мс от 1970 года) вне лет 1-9999")
+                             .arg(shown)
+                             .arg(startMs));
+        reader.close();
+        return false;
+    }
+    playSpeed = speed;
+    outOfTime = false;
     hasPending = reader.next(&pending);
+    if (hasPending && !timeFits(pending.micros)) {
+        hasPending = false;
+        outOfTime = true;
+    }
     firstMicros = hasPending ? pending.micros : 0;
     currentMicros = firstMicros;
     previousMicros = firstMicros;
@@ -96,7 +109,7 @@ void CapturePlayer::step()
             const double dueUs = double(pending.micros - firstMicros) / playSpeed;
             const double nowUs = double(playClock.nsecsElapsed()) / 1000.0;
             if (dueUs > nowUs) {
-                timer.start(int(std::ceil((dueUs - nowUs) / 1000.0)));
+                timer.start(int(std::min(std::ceil((dueUs - nowUs) / 1000.0), double(longestWaitMs))));
                 return;
             }
         }
@@ -105,6 +118,10 @@ void CapturePlayer::step()
         previousMicros = pending.micros;
         currentMicros = pending.micros;
         hasPending = reader.next(&pending);
+        if (hasPending && !timeFits(pending.micros)) {
+            hasPending = false;
+            outOfTime = true;
+        }
         ++played;
         playedBytes += data.size();
         if (needsAck)
@@ -122,6 +139,13 @@ void CapturePlayer::step()
     }
 }
 
+bool CapturePlayer::timeFits(qint64 micros) const
+{
+    // startMs is within the years already, so neither sum overflows.
+    const qint64 ms = micros / 1000;
+    return ms >= earliestMs - startMs && ms <= latestMs - startMs;
+}
+
 void CapturePlayer::finish(bool stopped)
 {
     timer.stop();
@@ -135,6 +159,9 @@ void CapturePlayer::finish(bool stopped)
                                     .arg(QString::number(double(currentMicros - firstMicros) / 1e6, 'f', 1));
     if (stopped)
         emit logLine(tr("Воспроизведение прервано: %1, %2").arg(shown, summary));
+    else if (outOfTime)
+        emit logLine(tr("Воспроизведение остановлено в %1: время записи вне лет 1-9999; воспроизведено: %2")
+                             .arg(shown, summary));
     else if (reader.status() != CaptureReader::Ok)
         emit logLine(tr("Воспроизведение остановлено на повреждении файла %1: %2; воспроизведено: %3")
                              .arg(shown, reader.errorString(), summary));

@@ -21,6 +21,13 @@ public:
     // The longest the GUI thread is kept busy in one go when playing all at once.
     static constexpr int sliceMs = 20;
     static constexpr int progressMs = 200;
+    // A long wait is taken in steps of at most this, so that no timer interval overflows and a
+    // slow speed still ends the wait on time.
+    static constexpr int longestWaitMs = 1000;
+    // The wall-clock times a recording may name: years 1 to 9999, as QDateTime shows them and as
+    // a plot's double keeps them to the microsecond.
+    static constexpr qint64 earliestMs = -62135596800000LL;
+    static constexpr qint64 latestMs = 253402300799999LL;
 
     explicit CapturePlayer(QObject *parent = nullptr);
 
@@ -58,6 +65,8 @@ private slots:
 
 private:
     void finish(bool stopped);
+    // Whether a record's time, added to the start, is a time the window can show.
+    bool timeFits(qint64 micros) const;
 
     CaptureReader reader;
     CaptureReader::Record pending;
@@ -72,6 +81,7 @@ private:
     qint64 previousMicros = 0;
     qint64 played = 0;
     qint64 playedBytes = 0;
+    bool outOfTime = false;     // stopped at a record whose time is beyond what can be shown
     QElapsedTimer playClock;
     QElapsedTimer sinceProgress;
     QTimer timer;

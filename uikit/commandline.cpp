@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "logline.h"
+
 namespace {
 
 const QString portOption = QStringLiteral("port");
@@ -9,6 +11,12 @@ const QString connectOption = QStringLiteral("connect");
 const QString replayOption = QStringLiteral("replay");
 const QString replaySpeedOption = QStringLiteral("replay-speed");
 const QString langOption = QStringLiteral("lang");
+const QString helpAllOption = QStringLiteral("help-all");
+
+QString errorLine(const QString &text)
+{
+    return text + QLatin1Char('\n');
+}
 
 } // namespace
 
@@ -35,7 +43,7 @@ void CommandLine::addOption(const QCommandLineOption &option)
     parser.addOption(option);
 }
 
-bool CommandLine::parse(const QStringList &arguments)
+bool CommandLine::parse(const QStringList &arguments, bool withoutDisplay)
 {
     if (!parser.parse(arguments)) {
         outputText = parser.errorText() + QLatin1Char('\n');
@@ -47,9 +55,40 @@ bool CommandLine::parse(const QStringList &arguments)
         code = 0;
         return false;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
+    // parse() leaves --help-all to process(), which would also print and exit on an error; its
+    // text is the help with Qt's own options.
+    if (parser.optionNames().contains(helpAllOption)) {
+        parser.process(arguments);
+        return false;
+    }
+#endif
     if (parser.isSet(QStringLiteral("version"))) {
         outputText = QCoreApplication::applicationName() + QLatin1Char(' ') + version() + QLatin1Char('\n');
         code = 0;
+        return false;
+    }
+    // A name that silently fell away would connect or replay something else than asked for.
+    if (parser.values(portOption).contains(QString())) {
+        outputText = errorLine(QCoreApplication::translate("CommandLine", "Пустое имя порта в --port"));
+        code = 2;
+        return false;
+    }
+    const QStringList replays = parser.values(replayOption);
+    if (replays.contains(QString())) {
+        outputText = errorLine(QCoreApplication::translate("CommandLine", "Пустое имя файла в --replay"));
+        code = 2;
+        return false;
+    }
+    if (replays.size() > 1) {
+        outputText = errorLine(QCoreApplication::translate("CommandLine", "--replay можно указать только один раз"));
+        code = 2;
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        outputText = errorLine(QCoreApplication::translate("CommandLine", "Лишний аргумент: %1 (запись воспроизводится с --replay файл)")
+                                       .arg(LogLine::printable(parser.positionalArguments().constFirst())));
+        code = 2;
         return false;
     }
     if (parser.isSet(langOption) && parser.value(langOption) != QLatin1String("ru")
@@ -70,7 +109,43 @@ bool CommandLine::parse(const QStringList &arguments)
             return false;
         }
     }
+    if (withoutDisplay) {
+        outputText = errorLine(QCoreApplication::translate("CommandLine", "--help, --help-all и --version не могут быть значением параметра"));
+        code = 2;
+        return false;
+    }
     return true;
+}
+
+bool CommandLine::answerWithoutDisplay(int argc, char **argv)
+{
+    // Options whose value is the next argument: ours and Qt's. With either number of dashes, as
+    // Qt takes its own either way; a rare misjudgement is caught by parse().
+    static const QStringList valued{
+            portOption, replayOption, replaySpeedOption, langOption,
+            QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+            QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+            QStringLiteral("qwindowtitle"), QStringLiteral("geometry"), QStringLiteral("title"),
+            QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("session"), QStringLiteral("style"),
+            QStringLiteral("stylesheet")};
+    static const QStringList answers{QStringLiteral("--help"), QStringLiteral("--help-all"), QStringLiteral("--version"),
+                                     QStringLiteral("-h"), QStringLiteral("-?"), QStringLiteral("-v")};
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--"))
+            break;
+        if (!a.startsWith(QLatin1Char('-')) || a.contains(QLatin1Char('=')))
+            continue;
+        if (valued.contains(a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1))) {
+            ++i;
+            continue;
+        }
+        asked |= answers.contains(a);
+    }
+    if (asked)
+        qputenv("QT_QPA_PLATFORM", "minimal");
+    return asked;
 }
 
 void CommandLine::print() const

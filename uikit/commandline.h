@@ -16,9 +16,12 @@ public:
 
     void addOption(const QCommandLineOption &option);
 
-    // False when the program is to end at once: --help, --version or an error. The text to
-    // print is in output(), for standard output when exitCode() is 0, standard error otherwise.
-    bool parse(const QStringList &arguments);
+    // False when the program is to end at once: --help, --help-all, --version or an error. The
+    // text to print is in output(), for standard output when exitCode() is 0, standard error
+    // otherwise. `withoutDisplay` is what answerWithoutDisplay() returned: a command line it
+    // misjudged (an option's value that looks like --help) is then an error, since a window on the
+    // display-less platform would be invisible.
+    bool parse(const QStringList &arguments, bool withoutDisplay = false);
     QString output() const { return outputText; }
     int exitCode() const { return code; }
     // Prints output() where it belongs; for main().
@@ -33,6 +36,11 @@ public:
     QString value(const QString &name) const { return parser.value(name); }
 
     static QString version();
+
+    // Before the application object: when the command line asks only for --help, --help-all or
+    // --version, the GUI is started on Qt's display-less platform, so the answer needs no screen.
+    // True when it did so.
+    static bool answerWithoutDisplay(int argc, char **argv);
 
 private:
     QCommandLineParser parser;

@@ -30,9 +30,9 @@ CsvWriter::CsvWriter(const QString &fileName)
 
 bool CsvWriter::begin(const QStringList &header)
 {
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open()) {
         failed = true;
-        error = file.errorString();
+        error = file.error();
         return false;
     }
     writeLine(header);
@@ -63,9 +63,9 @@ void CsvWriter::flushBuffer()
 {
     if (failed || buffer.isEmpty())
         return;
-    if (file.write(buffer) != buffer.size()) {
+    if (!file.write(buffer)) {
         failed = true;
-        error = file.errorString();
+        error = file.error();
     }
     buffer.clear();
 }
@@ -73,14 +73,10 @@ void CsvWriter::flushBuffer()
 bool CsvWriter::commit()
 {
     flushBuffer();
-    if (failed) {
-        if (file.isOpen())
-            file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (failed || !file.commit()) {
+        if (!failed)
+            error = file.error();
         failed = true;
-        error = file.errorString();
         return false;
     }
     return true;

@@ -3,9 +3,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+
+#include "atomicfile.h"
 
 // Comma-separated text that spreadsheets, Python's csv module and pandas read as it is: one
 // header line, one line per row, a point as decimal separator whatever the locale, fields with a
@@ -40,7 +41,7 @@ private:
     void writeLine(const QStringList &fields);
     void flushBuffer();
 
-    QSaveFile file;
+    AtomicFile file;
     QByteArray buffer;
     QString error;
     qint64 rowCount = 0;

@@ -26,11 +26,24 @@ LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     connect(pane->document(), &QTextDocument::blockCountChanged, this, &LogLimit::blockCountChanged);
+    connect(pane->document(), &QTextDocument::contentsChanged, this, &LogLimit::contentsChange);
 }
 
 void LogLimit::blockCountChanged(int count)
 {
-    if (trimPending || count <= lines + slack)
+    if (count > lines + slack)
+        scheduleTrim();
+}
+
+void LogLimit::contentsChange()
+{
+    if (pane && pane->document()->characterCount() > characters + characters / 20)
+        scheduleTrim();
+}
+
+void LogLimit::scheduleTrim()
+{
+    if (trimPending)
         return;
     // Not inside the edit that added the lines.
     trimPending = true;
@@ -43,7 +56,15 @@ void LogLimit::trim()
     if (!pane)
         return;
     QTextDocument *document = pane->document();
-    const int excess = document->blockCount() - lines;
+    int excess = qMax(0, document->blockCount() - lines);
+    // Then as many more of the oldest lines as the characters ask for; the newest line stays.
+    QTextBlock block = document->findBlockByNumber(excess);
+    int kept = document->characterCount() - block.position();
+    while (kept > characters && block.next().isValid()) {
+        kept -= block.length();
+        block = block.next();
+        ++excess;
+    }
     if (excess <= 0)
         return;
     QScrollBar *bar = pane->verticalScrollBar();

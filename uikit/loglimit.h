@@ -6,7 +6,8 @@
 
 class QTextEdit;
 
-// Keeps a log pane to its newest lines. The document's own block limit drops one line at every
+// Keeps a log pane to its newest lines, and to at most `characters` characters of them (with a
+// slack of a twentieth), so that long lines cannot make it grow without bound. The document's own block limit drops one line at every
 // append, and with a full pane each drop lays the whole pane out again: at a hundred lines a
 // second that costs more than everything else the window does. Here the oldest lines go a
 // thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
@@ -19,15 +20,20 @@ class LogLimit : public QObject
 
 public:
     static constexpr int slack = 1000;
+    static constexpr int defaultCharacters = 4000000;
 
     LogLimit(QTextEdit *pane, int lines, QObject *parent = nullptr);
+    void setCharacterLimit(int limit) { characters = limit; }
 
 private:
     void blockCountChanged(int count);
+    void contentsChange();
+    void scheduleTrim();
     void trim();
 
     QPointer<QTextEdit> pane;
     int lines;
+    int characters = defaultCharacters;
     bool trimPending = false;
 };
 

@@ -2,6 +2,7 @@
 #define LOGLINE_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -9,10 +10,16 @@
 class LogLine
 {
 public:
-    // "HH:mm:ss.zzz: " followed by the text.
+    // "HH:mm:ss.zzz: " followed by the text, made printable().
     static QString stamped(const QString &text, const QDateTime &when = QDateTime::currentDateTime());
-    // "RxByte:" followed by every byte as two upper-case hex digits and a blank.
+    // "RxByte:" followed by every byte as two upper-case hex digits and a blank. Of a chunk longer
+    // than rxBytesShown only the first bytes are written, then "… (N байт)": a line of megabytes
+    // would stall the window (a recording keeps every byte).
     static QString rxBytes(const QByteArray &data);
+    static constexpr int rxBytesShown = 256;
+    // The text with control characters and line or paragraph separators written as escapes
+    // ("\n", "\x1B", "\u2029"), so that a name from outside cannot break or forge a log line.
+    static QString printable(const QString &text);
 };
 
 #endif // LOGLINE_H

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 
 #include <cmath>
 
+#include "atomicfile.h"
 #include "replotthrottle.h"
 
 namespace {
-
-const QString partSuffix = QStringLiteral(".part");
 
 QString shown(const QString &fileName)
 {
@@ -236,59 +237,68 @@ bool PlotControl::savePicture(const QString &fileName)
     if (format == PictureFormat::Unknown)
         return fail(tr("неизвестный формат, нужно .png, .pdf или .svg"));
 
-    const QString part = fileName + partSuffix;
-    {
-        // The savers say only yes or no; opening the file first gives the reason a folder refuses.
-        QFile probe(part);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(probe.errorString());
-    }
+    // Drawn whole in memory first: the savers report success even when the disk cut the file
+    // short. The file is written only then, under a temporary name, and renamed when complete.
     const bool markShown = mark->visible();
     mark->setVisible(false);
-    const bool written = writePicture(part, format);
+    const QByteArray picture = drawPicture(format);
     mark->setVisible(markShown);
-    if (!written || QFileInfo(part).size() == 0) {
-        QFile::remove(part);
+    if (picture.isEmpty())
         return fail(tr("запись не удалась"));
-    }
-    // The dialog has asked about replacing; the old file goes only now that the new one is whole.
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(part);
-        return fail(tr("старый файл не удаляется"));
-    }
-    QFile file(part);
-    if (!file.rename(fileName)) {
-        const QString why = file.errorString();
-        QFile::remove(part);
+    QString why;
+    if (!AtomicFile::save(fileName, picture, &why))
         return fail(why);
-    }
     emit logLine(tr("Изображение сохранено: %1").arg(shown(fileName)));
     return true;
 }
 
-bool PlotControl::writePicture(const QString &fileName, PictureFormat format)
+QByteArray PlotControl::drawPicture(PictureFormat format)
 {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     switch (format) {
-    case PictureFormat::Png:
-        return plot->savePng(fileName);
-    case PictureFormat::Pdf:
-        return plot->savePdf(fileName);
+    case PictureFormat::Png: {
+        // As QCustomPlot's savePng draws it: the plot's size, 96 dots per inch.
+        QImage image = plot->toPixmap().toImage();
+        const int dotsPerMeter = int(96 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        if (image.isNull() || !image.save(&out, "PNG"))
+            return QByteArray();
+        return bytes;
+    }
+    case PictureFormat::Pdf: {
+        // QCustomPlot's PDF writer takes only a file name; it writes into a private folder, and
+        // the file counts only with the end mark every PDF closes with.
+        const QTemporaryDir folder;
+        if (!folder.isValid())
+            return QByteArray();
+        const QString name = folder.filePath(QStringLiteral("plot.pdf"));
+        if (!plot->savePdf(name))
+            return QByteArray();
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        bytes = file.readAll();
+        return bytes.trimmed().endsWith("%%EOF") ? bytes : QByteArray();
+    }
     case PictureFormat::Svg: {
         QSvgGenerator svg;
-        svg.setFileName(fileName);
+        svg.setOutputDevice(&out);
         svg.setSize(plot->size());
         svg.setViewBox(plot->rect());
         svg.setTitle(plot->window()->windowTitle());
         QCPPainter painter;
         if (!painter.begin(&svg))
-            return false;
+            return QByteArray();
         plot->toPainter(&painter, plot->width(), plot->height());
-        return painter.end();
+        return painter.end() ? bytes : QByteArray();
     }
     case PictureFormat::Unknown:
         break;
     }
-    return false;
+    return QByteArray();
 }
 
 bool PlotControl::eventFilter(QObject *watched, QEvent *event)

@@ -67,7 +67,8 @@ protected:
 
 private:
     void requestReplot();
-    bool writePicture(const QString &fileName, PictureFormat format);
+    // The picture's bytes; empty when it could not be drawn whole.
+    QByteArray drawPicture(PictureFormat format);
 
     QPointer<QCustomPlot> plot;
     QPointer<ReplotThrottle> throttle;

@@ -2,11 +2,29 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "atomicfile.h"
+#include "logline.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -18,6 +36,34 @@ QString checkBoxKey(const QCheckBox *box)
 {
     return QStringLiteral("checkBoxes/") + box->objectName();
 }
+
+// QSettings reads and writes its file by name, which would follow a link, block on a FIFO and
+// replace a device node. It works here on a private copy; the real file is only read as bytes
+// after a look at what it is, and replaced whole.
+class SettingsCopy
+{
+public:
+    explicit SettingsCopy(const QByteArray &bytes)
+    {
+        if (!folder.isValid())
+            return;
+        name = folder.filePath(QStringLiteral("settings.conf"));
+        QFile file(name);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    bool isValid() const { return ok; }
+    QString fileName() const { return name; }
+    QByteArray bytes() const
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir folder;
+    QString name;
+    bool ok = false;
+};
 
 } // namespace
 
@@ -32,16 +78,74 @@ WindowSettings::WindowSettings(QMainWindow *window, const QString &application, 
 {
 }
 
+QString WindowSettings::fileName() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+            + QLatin1String(organisation) + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+
+QString WindowSettings::refusal() const
+{
+    const QString name = fileName();
+#ifdef Q_OS_UNIX
+    // lstat: the name itself, not what a link points at; and no open, which blocks on a FIFO.
+    struct stat info;
+    if (::lstat(QFile::encodeName(name).constData(), &info) != 0)
+        return QString();
+    if (S_ISLNK(info.st_mode))
+        return tr("это ссылка");
+    if (!S_ISREG(info.st_mode))
+        return tr("это не обычный файл");
+    if (info.st_size > maxFileBytes)
+        return tr("файл больше %1 байт").arg(maxFileBytes);
+#else
+    const QFileInfo info(name);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (info.isSymLink())
+        return tr("это ссылка");
+    if (!info.isFile())
+        return tr("это не обычный файл");
+    if (info.size() > maxFileBytes)
+        return tr("файл больше %1 байт").arg(maxFileBytes);
+#endif
+    return QString();
+}
+
+void WindowSettings::tell(const QString &line, bool atExit)
+{
+    if (!atExit) {
+        emit logLine(line);
+        return;
+    }
+    const QByteArray bytes = (LogLine::printable(line) + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 void WindowSettings::restore()
 {
-    const QSettings settings(QString::fromLatin1(organisation), application);
+    const QString why = refusal();
+    if (!why.isEmpty()) {
+        leftAlone = true;
+        tell(tr("Настройки не читаются и не сохраняются: %1: %2").arg(QDir::toNativeSeparators(fileName()), why),
+             false);
+        return;
+    }
+    QFile file(fileName());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(maxFileBytes) : QByteArray();
+    const SettingsCopy copy(bytes);
+    if (!copy.isValid())
+        return;
+    const QSettings settings(copy.fileName(), QSettings::IniFormat);
     window->restoreGeometry(settings.value(geometryKey).toByteArray());
+    keepOnScreen();
     // A splitter shares out a restored state by the sizes it has then, so the state goes back
     // only once the shown window has its own size.
     splitterState = settings.value(splitterKey).toByteArray();
     if (window->isVisible())
         splitter->restoreState(splitterState);
-    else if (!splitterState.isEmpty())
+    else
         window->installEventFilter(this);
     for (QCheckBox *box : qAsConst(checkBoxes)) {
         const QVariant checked = settings.value(checkBoxKey(box));
@@ -53,22 +157,79 @@ void WindowSettings::restore()
         portBox->setCurrentIndex(index);
 }
 
-void WindowSettings::save(const QString &lastPort)
+void WindowSettings::keepOnScreen()
 {
-    QSettings settings(QString::fromLatin1(organisation), application);
-    settings.setValue(geometryKey, window->saveGeometry());
-    settings.setValue(splitterKey, splitter->saveState());
-    for (const QCheckBox *box : qAsConst(checkBoxes))
-        settings.setValue(checkBoxKey(box), box->isChecked());
-    if (!lastPort.isEmpty())
-        settings.setValue(portKey, lastPort);
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // A remembered size larger than the screen would make a window of gigabytes.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QSize room = (available.size() - frame).expandedTo(window->minimumSize());
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room));
+    QRect placed = window->frameGeometry();
+    placed.moveRight(qMin(placed.right(), available.right()));
+    placed.moveBottom(qMin(placed.bottom(), available.bottom()));
+    placed.moveLeft(qMax(placed.left(), available.left()));
+    placed.moveTop(qMax(placed.top(), available.top()));
+    if (placed.topLeft() != window->frameGeometry().topLeft())
+        window->move(placed.topLeft());
+}
+
+bool WindowSettings::save(const QString &lastPort, bool atExit)
+{
+    if (leftAlone)
+        return false;
+    const auto failed = [&](const QString &why) {
+        if (!saveFailed)
+            tell(tr("Настройки не сохранены: %1: %2").arg(QDir::toNativeSeparators(fileName()), why), atExit);
+        saveFailed = true;
+        return false;
+    };
+    const QString why = refusal();
+    if (!why.isEmpty())
+        return failed(why);
+    // What is there stays, a port not given this time among it.
+    QFile old(fileName());
+    const SettingsCopy copy(old.open(QIODevice::ReadOnly) ? old.read(maxFileBytes) : QByteArray());
+    if (!copy.isValid())
+        return failed(tr("временный файл не записывается"));
+    {
+        QSettings settings(copy.fileName(), QSettings::IniFormat);
+        settings.setValue(geometryKey, window->saveGeometry());
+        settings.setValue(splitterKey, splitter->saveState());
+        for (const QCheckBox *box : qAsConst(checkBoxes))
+            settings.setValue(checkBoxKey(box), box->isChecked());
+        if (!lastPort.isEmpty())
+            settings.setValue(portKey, lastPort);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return failed(tr("временный файл не записывается"));
+    }
+    QString error;
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(fileName()).absolutePath())) {
+        const int code = errno;
+        return failed(code ? QString::fromLocal8Bit(std::strerror(code)) : tr("папка не создаётся"));
+    }
+    if (!AtomicFile::save(fileName(), copy.bytes(), &error))
+        return failed(error);
+    return true;
 }
 
 bool WindowSettings::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window && event->type() == QEvent::Show) {
         window->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { splitter->restoreState(splitterState); });
+        QTimer::singleShot(0, this, [this] {
+            // The frame is known only now.
+            keepOnScreen();
+            if (!splitterState.isEmpty())
+                splitter->restoreState(splitterState);
+        });
     }
     return false;
 }

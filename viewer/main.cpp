@@ -8,13 +8,14 @@
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
+    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     MainWindow::useLanguage(Language::pick(app.arguments()));
     CommandLine commandLine(QStringLiteral("Vandor Viewer"));
     const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
                                        QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
     commandLine.addOption(showBytes);
-    if (!commandLine.parse(app.arguments())) {
+    if (!commandLine.parse(app.arguments(), withoutDisplay)) {
         commandLine.print();
         return commandLine.exitCode();
     }

@@ -265,6 +265,7 @@ void MainWindow::useSettings()
         return;
     settings = new WindowSettings(this, QStringLiteral("viewer"), ui->comboBox_list_port, ui->splitter_log,
                                   {ui->checkBox_LogRxByte_rs485, ui->checkBox_autoReconnect});
+    connect(settings, &WindowSettings::logLine, this, &MainWindow::on_appendLog);
     settings->restore();
 }
 

@@ -8,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
+    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     MainWindow::useLanguage(Language::pick(app.arguments()));
     CommandLine commandLine(QStringLiteral("Vandor ZidevuDuv"));
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
                                          QCoreApplication::translate("main", "Отображать объекты на графике с запуска."));
     commandLine.addOption(showBytes);
     commandLine.addOption(showObjects);
-    if (!commandLine.parse(app.arguments())) {
+    if (!commandLine.parse(app.arguments(), withoutDisplay)) {
         commandLine.print();
         return commandLine.exitCode();
     }

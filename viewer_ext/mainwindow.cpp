@@ -208,7 +208,7 @@ void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
     cursor.movePosition(QTextCursor::End);
     pane->setTextCursor(cursor);
     pane->setTextBackgroundColor(color);
-    pane->insertPlainText(s);
+    pane->insertPlainText(LogLine::printable(s));
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
@@ -224,6 +224,7 @@ void MainWindow::useSettings()
         return;
     settings = new WindowSettings(this, QStringLiteral("viewer_ext"), ui->comboBox_com_list, ui->splitter_log,
                                   {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj});
+    connect(settings, &WindowSettings::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     settings->restore();
 }
 

@@ -1,0 +1,255 @@
+// Remembered settings with real files: a file that is not a plain file of ours is left alone, a
+// failed save is told once, a remembered geometry stays on the screen.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "smalldisk.h"
+#include "windowsettings.h"
+
+namespace {
+
+// The pieces a window hands its settings.
+struct Window
+{
+    Window()
+    {
+        splitter = new QSplitter(&window);
+        ports = new QComboBox(splitter);
+        ports->addItems({"/dev/ttyS0", "/dev/ttyUSB0"});
+        box = new QCheckBox(splitter);
+        box->setObjectName(QStringLiteral("checkBox_test"));
+        window.setCentralWidget(splitter);
+        settings = new WindowSettings(&window, QStringLiteral("tst_windowsettings"), ports, splitter, {box});
+    }
+    QMainWindow window;
+    QSplitter *splitter = nullptr;
+    QComboBox *ports = nullptr;
+    QCheckBox *box = nullptr;
+    WindowSettings *settings = nullptr;
+};
+
+QByteArray contents(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t kindOf(const QString &name)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+} // namespace
+
+class tst_WindowSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void savedAndRestored();
+    void notAPlainFileIsLeftAlone_data();
+    void notAPlainFileIsLeftAlone();
+    void failedSaveIsToldOnce_data();
+    void failedSaveIsToldOnce();
+    void failedSaveAtExitGoesToStandardError();
+    void geometryStaysOnTheScreen();
+
+private:
+    QString settingsFile() const { return config->filePath(QStringLiteral("Vandor/tst_windowsettings.conf")); }
+
+    QScopedPointer<QTemporaryDir> config;
+};
+
+void tst_WindowSettings::init()
+{
+    config.reset(new QTemporaryDir);
+    QVERIFY(config->isValid());
+    qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    QVERIFY(QDir(config->path()).mkpath(QStringLiteral("Vandor")));
+}
+
+void tst_WindowSettings::savedAndRestored()
+{
+    {
+        Window w;
+        QCOMPARE(w.settings->fileName(), settingsFile());
+        w.box->click();
+        QVERIFY(w.settings->save(QStringLiteral("/dev/ttyUSB0"), false));
+    }
+    QCOMPARE(kindOf(settingsFile()), mode_t(S_IFREG));
+    {
+        // A save without a port keeps the remembered one.
+        Window w;
+        w.settings->restore();
+        QVERIFY(w.box->isChecked());
+        QVERIFY(w.settings->save(QString(), false));
+    }
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+    QVERIFY(w.box->isChecked());
+    QCOMPARE(w.ports->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(lines.count(), 0);
+    QCOMPARE(QDir(config->filePath(QStringLiteral("Vandor"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tst_windowsettings.conf"});
+}
+
+void tst_WindowSettings::notAPlainFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("link to a plain file") << "link" << "ссылка";
+    QTest::addRow("link to nothing") << "dangling" << "ссылка";
+    QTest::addRow("FIFO") << "fifo" << "не обычный файл";
+    QTest::addRow("folder") << "folder" << "не обычный файл";
+    QTest::addRow("oversized junk") << "oversized" << "больше 1048576 байт";
+}
+
+// Read, a link would be followed and a FIFO would block the start; written, the link's target
+// (a device node, as root) would be replaced by a text file.
+void tst_WindowSettings::notAPlainFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString name = settingsFile();
+    const QString target = config->filePath(QStringLiteral("target"));
+    const QByteArray targetBytes = "[checkBoxes]\ncheckBox_test=true\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(targetBytes);
+    }
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, name));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(config->filePath(QStringLiteral("missing")), name));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(name));
+    else {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(WindowSettings::maxFileBytes + 1));
+    }
+    const mode_t before = kindOf(name);
+    const QByteArray bytesBefore = kind == QLatin1String("oversized") ? contents(name) : QByteArray();
+
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+    QCOMPARE(lines.count(), 1);
+    const QString line = lines.at(0).at(0).toString();
+    QVERIFY2(line.contains(name) && line.contains(reason), qPrintable(line));
+    QVERIFY(!w.box->isChecked());
+
+    w.box->click();
+    QVERIFY(!w.settings->save(QStringLiteral("/dev/ttyS0"), false));
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(kindOf(name), before);
+    QCOMPARE(contents(target), targetBytes);
+    if (kind == QLatin1String("oversized"))
+        QVERIFY(contents(name) == bytesBefore);
+    QVERIFY(!QFile::exists(config->filePath(QStringLiteral("missing"))));
+}
+
+void tst_WindowSettings::failedSaveIsToldOnce_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("full disk") << false << "No space left on device";
+    QTest::addRow("read-only disk") << true << "Read-only file system";
+}
+
+void tst_WindowSettings::failedSaveIsToldOnce()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    // The folder is on the small disk; the filler leaves less room than the settings take.
+    SmallDisk small(0);
+    if (!small.isValid())
+        QSKIP(qPrintable(small.error()));
+    qputenv("XDG_CONFIG_HOME", small.path().toLocal8Bit());
+    QVERIFY(QDir(small.path()).mkdir(QStringLiteral("Vandor")));
+    if (readOnly)
+        QVERIFY(small.makeReadOnly());
+
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+    QCOMPARE(lines.count(), 0);
+    QVERIFY(!w.settings->save(QStringLiteral("/dev/ttyS0"), false));
+    QVERIFY(!w.settings->save(QStringLiteral("/dev/ttyS0"), false));
+    QCOMPARE(lines.count(), 1);
+    const QString line = lines.at(0).at(0).toString();
+    QVERIFY2(line.contains(w.settings->fileName()), qPrintable(line));
+    QVERIFY2(line.contains(reason), qPrintable(line));
+    QCOMPARE(QDir(small.path() + QStringLiteral("/Vandor")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// At exit the log pane is going away: the one line goes to standard error.
+void tst_WindowSettings::failedSaveAtExitGoesToStandardError()
+{
+    SmallDisk small(0);
+    if (!small.isValid())
+        QSKIP(qPrintable(small.error()));
+    qputenv("XDG_CONFIG_HOME", small.path().toLocal8Bit());
+    QVERIFY(QDir(small.path()).mkdir(QStringLiteral("Vandor")));
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(::dup2(captured.handle(), STDERR_FILENO) >= 0);
+    const bool ok = w.settings->save(QStringLiteral("/dev/ttyS0"));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QVERIFY(!ok);
+    QCOMPARE(lines.count(), 0);
+    captured.seek(0);
+    const QString text = QString::fromLocal8Bit(captured.readAll());
+    QCOMPARE(text, QStringLiteral("Настройки не сохранены: %1: No space left on device\n").arg(w.settings->fileName()));
+}
+
+// A geometry remembered from a larger screen (or edited) would make a window of gigabytes.
+void tst_WindowSettings::geometryStaysOnTheScreen()
+{
+    {
+        Window w;
+        w.window.setGeometry(40000, 40000, 99999, 99999);
+        QVERIFY(w.settings->save(QString(), false));
+    }
+    Window w;
+    w.settings->restore();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(available.contains(w.window.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.window.x()).arg(w.window.y()).arg(w.window.width()).arg(w.window.height())));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_VERIFY(available.contains(w.window.frameGeometry()));
+}
+
+QTEST_MAIN(tst_WindowSettings)
+#include "tst_windowsettings.moc"
