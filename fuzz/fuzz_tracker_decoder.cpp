@@ -8,6 +8,7 @@
 
 #include "chunkedinput.h"
 #include "trackerframedecoder.h"
+#include "trackereventlog.h"
 #include "trackerreference.h"
 
 namespace {

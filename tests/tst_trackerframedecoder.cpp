@@ -5,6 +5,7 @@
 
 #include "deviceframes.h"
 #include "trackerframedecoder.h"
+#include "trackereventlog.h"
 #include "trackerreference.h"
 
 namespace {
