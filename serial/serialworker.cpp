@@ -109,6 +109,7 @@ int SerialWorker::openPort(serialPortSettings_t *settings)
         return openNetwork(settings->name);
 
     line = port;
+    telnetOn = false;
     port->setPortName(settings->name);
     opening = true;
     const bool opened = port->open(QIODevice::ReadWrite);
@@ -159,6 +160,7 @@ int SerialWorker::openNetwork(const QString &name)
 {
     const LinkAddress address = LinkAddress::parse(name);
     line = socket;
+    telnetOn = false;
     if (!address.valid)
         return failOpen(name, BadAddress, QStringLiteral("expected tcp://HOST:PORT, a port from 1 to 65535"));
 
@@ -200,8 +202,27 @@ int SerialWorker::openNetwork(const QString &name)
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
 #endif
 
+    if (address.kind == LinkAddress::Rfc2217) {
+        telnetOn = true;
+        settingsReported = false;
+        socket->write(telnet.greeting());
+    }
     emit logInfo(tr("Serial port opened"));
     return 0;
+}
+
+QByteArray SerialWorker::fromServer(const QByteArray &bytes)
+{
+    QByteArray reply;
+    const QByteArray data = telnet.take(bytes, &reply);
+    if (!reply.isEmpty())
+        socket->write(reply);
+    if (!settingsReported && telnet.settings().complete()) {
+        settingsReported = true;
+        const TelnetComPort::LineSettings &s = telnet.settings();
+        emit serverLineSettings(s.baudRate, s.dataBits, int(s.parity), int(s.stopBits));
+    }
+    return data;
 }
 
 int SerialWorker::failOpen(const QString &name, OpenFailure kind, const QString &detail)
@@ -242,7 +263,8 @@ void SerialWorker::closePort()
 
 int SerialWorker::writeData(const QByteArray &data)
 {
-    if (line->write(data.constData(), data.size()) == -1) {
+    const QByteArray out = telnetOn ? TelnetComPort::escape(data) : data;
+    if (line->write(out.constData(), out.size()) == -1) {
         emit logError(tr("Serial port write error: ") + line->errorString());
         return -1;
     }
@@ -355,6 +377,8 @@ void SerialWorker::handOver(bool keepPolling)
     const qint64 readNs = nowNs();
     QByteArray data = line->readAll();
     data += takeWaiting();
+    if (telnetOn)
+        data = fromServer(data);
     if (data.isEmpty()) {
         // A quiet line: the next bytes wake the thread and are handed on at once.
         resumeReading();

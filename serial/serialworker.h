@@ -15,10 +15,12 @@ class QTcpSocket;
 class QTimer;
 
 #include "serialportsettings.h"
+#include "telnetcomport.h"
 
 // Owns one serial port and turns every outcome into a message on logInfo, logWarning or logError.
 // A port name "tcp://HOST:PORT" opens a TCP connection to a serial server instead, whose bytes go
-// the same way as the port's. Lives in, and is only used from, the thread that created it.
+// the same way as the port's; "rfc2217://HOST:PORT" does the same with telnet and the COM-port
+// control option, and asks the server for its line settings. Lives in, and is only used from, the thread that created it.
 class SerialWorker : public QObject
 {
     Q_OBJECT
@@ -93,6 +95,9 @@ signals:
     void openFailed(int kind, QString detail);
     // The opened line cannot raise DTR: a virtual line, or an adapter without modem lines.
     void modemLinesMissing();
+    // An RFC 2217 server has reported the settings of its serial line, once per connection;
+    // `parity` is a QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
+    void serverLineSettings(qint32 baudRate, int dataBits, int parity, int stopBits);
 
 private slots:
     void onReadyRead();
@@ -107,6 +112,7 @@ private:
     void closeLine();
     void beginLoss(const QString &reason);
     qintptr lineHandle() const;
+    QByteArray fromServer(const QByteArray &bytes);
     static bool endsTheLink(QSerialPort::SerialPortError error);
     OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
     void finishLoss();
@@ -122,6 +128,9 @@ private:
     QIODevice *line = nullptr;
     int connectTimeout = connectTimeoutMs;
     bool closingSocket = false;
+    TelnetComPort telnet;
+    bool telnetOn = false;
+    bool settingsReported = false;
     QTimer *gatherTimer = nullptr;
     int gatherPeriod = gatherMs;
     QElapsedTimer sinceDelivery;

@@ -1,15 +1,18 @@
 #include "ser2netserver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
 
 #include "silentserver.h"
 
-Ser2NetServer::Ser2NetServer(Protocol protocol)
+Ser2NetServer::Ser2NetServer(Protocol protocol, const QString &settings)
     : protocol(protocol)
+    , lineSettings(settings)
 {
 }
 
@@ -58,7 +61,7 @@ bool Ser2NetServer::start(bool openTestEnd)
         << "    enable: on\n"
         << "    options:\n"
         << "      kickolduser: true\n"
-        << "    connector: serialdev," << serialLine.devicePath() << "," << lineSettings() << ",local\n";
+        << "    connector: serialdev," << serialLine.devicePath() << "," << lineSettings << ",local\n";
     config.close();
     return startServer();
 }
@@ -99,6 +102,20 @@ void Ser2NetServer::stopServer()
         server.kill();
         server.waitForFinished(3000);
     }
+}
+
+bool Ser2NetServer::deviceOpen() const
+{
+    if (server.state() != QProcess::Running)
+        return false;
+    const QString device = QFileInfo(serialLine.devicePath()).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(server.processId()));
+    const QStringList entries = fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    for (const QString &fd : entries) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+            return true;
+    }
+    return false;
 }
 
 bool Ser2NetServer::listening() const

@@ -16,7 +16,8 @@ class Ser2NetServer
 public:
     enum Protocol { Raw, Rfc2217 };
 
-    explicit Ser2NetServer(Protocol protocol = Raw);
+    // `settings` are the line settings the server gives its serial device, as ser2net writes them.
+    explicit Ser2NetServer(Protocol protocol = Raw, const QString &settings = QStringLiteral("115200n82"));
     ~Ser2NetServer();
 
     // The line and the server; false with a reason in error() when either cannot start. With
@@ -27,11 +28,13 @@ public:
     // The server again, on the same TCP port.
     bool startServer();
 
+    // The server has its serial device open, which it does only while a client is connected:
+    // bytes the device sends before that do not reach the client.
+    bool deviceOpen() const;
+
     // The port name the programs take: tcp://127.0.0.1:N or rfc2217://127.0.0.1:N.
     QString url() const;
     quint16 port() const { return tcpPort; }
-    // The line settings the server applies to its serial device, as ser2net writes them.
-    static QString lineSettings() { return QStringLiteral("115200n82"); }
     VirtualSerialLine &line() { return serialLine; }
     QString error() const { return failure; }
 
@@ -39,6 +42,7 @@ private:
     bool listening() const;
 
     Protocol protocol = Raw;
+    QString lineSettings;
     VirtualSerialLine serialLine;
     QTemporaryDir dir;
     QProcess server;

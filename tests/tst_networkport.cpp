@@ -10,6 +10,7 @@
 #include "portlist.h"
 #include "serialworker.h"
 #include "silentserver.h"
+#include "telnetcomport.h"
 
 class tst_NetworkPort : public QObject
 {
@@ -25,6 +26,11 @@ private slots:
     void closeIsNoLoss();
     void openFailures_data();
     void openFailures();
+    void telnetDataAndCommands_data();
+    void telnetDataAndCommands();
+    void telnetAnswersEachRequestOnce();
+    void telnetReadsTheServersLineSettings();
+    void rfc2217ServerInThisProcess();
 
 private:
     static serialPortSettings_t settingsFor(const QString &name);
@@ -270,6 +276,119 @@ void tst_NetworkPort::openFailures()
     QSignalSpy warnings(&worker, &SerialWorker::logWarning);
     worker.openPort(&s);
     QCOMPARE(warnings.count(), 0);
+}
+
+void tst_NetworkPort::telnetDataAndCommands_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addRow("plain bytes") << QByteArray::fromHex("aaaa0d0701") << QByteArray::fromHex("aaaa0d0701");
+    QTest::addRow("doubled 0xFF is one data byte") << QByteArray::fromHex("01ffff02ffffff ff03")
+                                                   << QByteArray::fromHex("01ff02ffff03");
+    QTest::addRow("negotiation between data") << QByteArray::fromHex("01fffb0302fffd0003") << QByteArray::fromHex("010203");
+    QTest::addRow("subnegotiation with a doubled 0xFF inside")
+            << QByteArray::fromHex("01fffa2c6500ffff0000fff002") << QByteArray::fromHex("0102");
+    QTest::addRow("two-byte commands") << QByteArray::fromHex("01fff102fff903") << QByteArray::fromHex("010203");
+}
+
+void tst_NetworkPort::telnetDataAndCommands()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, data);
+    // Whole, and cut at every byte: a command split between two reads is still recognised.
+    TelnetComPort whole;
+    QByteArray reply;
+    QCOMPARE(whole.take(stream, &reply), data);
+    TelnetComPort cut;
+    QByteArray pieces;
+    for (const char c : stream)
+        pieces += cut.take(QByteArray(1, c), &reply);
+    QCOMPARE(pieces, data);
+    QCOMPARE(TelnetComPort().take(TelnetComPort::escape(data), &reply), data);
+}
+
+void tst_NetworkPort::telnetAnswersEachRequestOnce()
+{
+    TelnetComPort t;
+    const QByteArray greeting = t.greeting();
+    // We offer the COM-port option and ask for the four settings.
+    QVERIFY(greeting.startsWith(QByteArray::fromHex("fffb2c")));
+    QVERIFY(greeting.contains(QByteArray::fromHex("fffa2c0100000000fff0")));
+    QVERIFY(greeting.contains(QByteArray::fromHex("fffa2c0400fff0")));
+
+    QByteArray reply;
+    // The server's acknowledgements of what we asked for need no answer; echo is refused and an
+    // unknown request is declined.
+    t.take(QByteArray::fromHex("fffd2cfffb03fffd00fffb01fffd18"), &reply);
+    QCOMPARE(reply, QByteArray::fromHex("fffe01fffc18"));
+    // Asked again, nothing changes and nothing is answered: no negotiation loop.
+    reply.clear();
+    t.take(QByteArray::fromHex("fffd2cfffb03"), &reply);
+    QCOMPARE(reply, QByteArray());
+    // Switching an option off is acknowledged once.
+    t.take(QByteArray::fromHex("fffe00fffe00"), &reply);
+    QCOMPARE(reply, QByteArray::fromHex("fffc00"));
+}
+
+void tst_NetworkPort::telnetReadsTheServersLineSettings()
+{
+    TelnetComPort t;
+    t.greeting();
+    QByteArray reply;
+    // ser2net's answers for 57600 baud, 7 data bits, even parity, one stop bit; the baud rate
+    // is one byte short of complete until the second call.
+    const QByteArray answers = QByteArray::fromHex("fffa2c650000e100fff0fffa2c6607fff0fffa2c6703fff0fffa2c6801fff0");
+    QCOMPARE(t.take(answers.left(7), &reply), QByteArray());
+    QVERIFY(!t.settings().complete());
+    QCOMPARE(t.take(answers.mid(7), &reply), QByteArray());
+    QVERIFY(t.settings().complete());
+    QCOMPARE(t.settings().baudRate, 57600);
+    QCOMPARE(t.settings().dataBits, 7);
+    QCOMPARE(t.settings().parity, QSerialPort::EvenParity);
+    QCOMPARE(t.settings().stopBits, QSerialPort::OneStop);
+}
+
+void tst_NetworkPort::rfc2217ServerInThisProcess()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    SerialWorker worker;
+    QSignalSpy rx(&worker, &SerialWorker::logRx);
+    QSignalSpy reported(&worker, &SerialWorker::serverLineSettings);
+    serialPortSettings_t s = settingsFor(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.serverPort()));
+    QCOMPARE(worker.openPort(&s), 0);
+    QVERIFY(server.waitForNewConnection(2000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    QByteArray fromClient;
+    QTRY_VERIFY((fromClient += peer->readAll()).contains(QByteArray::fromHex("fffa2c0400fff0")));
+
+    // The settings, then device bytes with every value, 0xFF doubled as the server sends it.
+    peer->write(QByteArray::fromHex("fffa2c650001c200fff0fffa2c6608fff0fffa2c6701fff0fffa2c6802fff0"));
+    QByteArray device;
+    for (int i = 0; i < 512; ++i)
+        device.append(char(i % 256));
+    peer->write(TelnetComPort::escape(device));
+    peer->flush();
+    QTRY_COMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toInt(), 115200);
+    QCOMPARE(reported.at(0).at(1).toInt(), 8);
+    QCOMPARE(reported.at(0).at(2).toInt(), int(QSerialPort::NoParity));
+    QCOMPARE(reported.at(0).at(3).toInt(), int(QSerialPort::TwoStop));
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got = [&] {
+                                  QByteArray all;
+                                  for (const QList<QVariant> &a : rx)
+                                      all += a.at(0).toByteArray();
+                                  return all;
+                              }()).size() >= device.size(),
+                             5000);
+    QCOMPARE(got, device);
+
+    // What the program writes goes out escaped.
+    fromClient.clear();
+    peer->readAll();
+    QCOMPARE(worker.sendData(QByteArray::fromHex("01ff02")), 0);
+    QTRY_COMPARE(fromClient += peer->readAll(), QByteArray::fromHex("01ffff02"));
 }
 
 QTEST_GUILESS_MAIN(tst_NetworkPort)
