@@ -220,7 +220,7 @@ QByteArray SerialWorker::fromServer(const QByteArray &bytes)
     if (!settingsReported && telnet.settings().complete()) {
         settingsReported = true;
         const TelnetComPort::LineSettings &s = telnet.settings();
-        emit serverLineSettings(s.baudRate, s.dataBits, int(s.parity), int(s.stopBits));
+        emit serverLineSettings(s.baudRate, s.dataBits, s.parity, s.stopBits);
     }
     return data;
 }

@@ -218,7 +218,7 @@ void TelnetComPort::subnegotiation()
             line.dataBits = v[0];
         break;
     case serverOffset + setParity: {
-        static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+        static const int parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                        QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                        QSerialPort::SpaceParity};
         if (v[0] >= 1 && v[0] <= 5)
@@ -227,11 +227,11 @@ void TelnetComPort::subnegotiation()
     }
     case serverOffset + setStopSize:
         if (v[0] == 1)
-            line.stopBits = QSerialPort::OneStop;
+            line.stopBits = int(QSerialPort::OneStop);
         else if (v[0] == 2)
-            line.stopBits = QSerialPort::TwoStop;
+            line.stopBits = int(QSerialPort::TwoStop);
         else if (v[0] == 3)
-            line.stopBits = QSerialPort::OneAndHalfStop;
+            line.stopBits = int(QSerialPort::OneAndHalfStop);
         break;
     default:
         break;

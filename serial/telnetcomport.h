@@ -15,14 +15,11 @@ public:
     {
         qint32 baudRate = 0;
         int dataBits = 0;
-        QSerialPort::Parity parity = QSerialPort::UnknownParity;
-        QSerialPort::StopBits stopBits = QSerialPort::UnknownStopBits;
+        // A QSerialPort::Parity and a QSerialPort::StopBits; -1 until reported.
+        int parity = -1;
+        int stopBits = -1;
 
-        bool complete() const
-        {
-            return baudRate > 0 && dataBits > 0 && parity != QSerialPort::UnknownParity
-                    && stopBits != QSerialPort::UnknownStopBits;
-        }
+        bool complete() const { return baudRate > 0 && dataBits > 0 && parity >= 0 && stopBits >= 0; }
     };
 
     // What the client sends first: the options it wants, then a request for each of the four

@@ -344,8 +344,8 @@ void tst_NetworkPort::telnetReadsTheServersLineSettings()
     QVERIFY(t.settings().complete());
     QCOMPARE(t.settings().baudRate, 57600);
     QCOMPARE(t.settings().dataBits, 7);
-    QCOMPARE(t.settings().parity, QSerialPort::EvenParity);
-    QCOMPARE(t.settings().stopBits, QSerialPort::OneStop);
+    QCOMPARE(t.settings().parity, int(QSerialPort::EvenParity));
+    QCOMPARE(t.settings().stopBits, int(QSerialPort::OneStop));
 }
 
 void tst_NetworkPort::rfc2217ServerInThisProcess()

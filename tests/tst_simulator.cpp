@@ -237,7 +237,7 @@ void tst_Simulator::listeningServesTheSameStream()
               QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port)} + stream);
     QVERIFY(sim.waitForStarted(10000));
     QTcpSocket first;
-    QTRY_VERIFY_WITH_TIMEOUT((first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(200)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((first.abort(), first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(200)), 5000);
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(second.waitForConnected(2000));
