@@ -1,8 +1,7 @@
 #include "portlist.h"
 
+#include <QRegularExpression>
 #include <QSerialPortInfo>
-
-#include "qtcompat.h"
 
 QStringList PortList::names()
 {
@@ -12,7 +11,15 @@ QStringList PortList::names()
 QStringList PortList::extraPorts()
 {
     const QString value = QString::fromLocal8Bit(qgetenv("VIEWER_EXTRA_PORTS"));
-    return value.split(QLatin1Char(':'), QtCompat::skipEmptyParts);
+    // A network port keeps its own colons: "tcp://host:2000" and "rfc2217://[::1]:2000" are one name.
+    static const QRegularExpression name(QStringLiteral(
+            "(?:tcp|rfc2217)://(?:\\[[^\\]]*\\]|[^:]*)(?::\\d*)?|[^:]+"),
+            QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    QRegularExpressionMatchIterator it = name.globalMatch(value);
+    while (it.hasNext())
+        names.append(it.next().captured(0));
+    return names;
 }
 
 QStringList PortList::systemPorts()

@@ -7,7 +7,8 @@
 class PortList
 {
 public:
-    // Names from VIEWER_EXTRA_PORTS (':'-separated) first, then the system's ports in the
+    // Names from VIEWER_EXTRA_PORTS (':'-separated; a network port's own colons do not
+    // separate) first, then the system's ports in the
     // system's order. Virtual lines and stable links never show up in the system's list.
     static QStringList names();
     static QStringList extraPorts();

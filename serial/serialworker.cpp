@@ -7,12 +7,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QTimer>
+
+#include "linkaddress.h"
 
 namespace {
 
@@ -33,6 +41,13 @@ QString errorName(QSerialPort::SerialPortError error)
     return key ? QString::fromLatin1(key) : QString::number(value);
 }
 
+QString socketErrorName(QAbstractSocket::SocketError error)
+{
+    const int value = static_cast<int>(error);
+    const char *key = QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(value);
+    return key ? QString::fromLatin1(key) : QString::number(value);
+}
+
 // The device file a port name stands for, the way Qt SerialPort resolves it on Unix.
 QString deviceFile(const QString &name)
 {
@@ -47,6 +62,8 @@ QString deviceFile(const QString &name)
 SerialWorker::SerialWorker()
     : QObject(nullptr)
     , port(new QSerialPort(this))
+    , socket(new QTcpSocket(this))
+    , line(port)
 {
     connect(port, &QSerialPort::bytesWritten, this, &SerialWorker::bytesTransmitted);
     connect(port, &QSerialPort::readyRead, this, &SerialWorker::onReadyRead);
@@ -56,6 +73,14 @@ SerialWorker::SerialWorker()
     connect(gatherTimer, &QTimer::timeout, this, [this] { handOver(true); });
     // errorOccurred is the Qt 5.8+ name of the port's error notification.
     connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
+
+    connect(socket, &QTcpSocket::readyRead, this, &SerialWorker::onReadyRead);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+    connect(socket, &QTcpSocket::errorOccurred, this, &SerialWorker::onSocketError);
+#else
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QTcpSocket::error), this, &SerialWorker::onSocketError);
+#endif
+    connect(socket, &QTcpSocket::disconnected, this, &SerialWorker::onSocketDisconnected);
 }
 
 SerialWorker::~SerialWorker()
@@ -69,13 +94,22 @@ void SerialWorker::setGatherMs(int ms)
     gatherPeriod = qMax(1, ms);
 }
 
+void SerialWorker::setConnectTimeoutMs(int ms)
+{
+    connectTimeout = qMax(1, ms);
+}
+
 int SerialWorker::openPort(serialPortSettings_t *settings)
 {
-    if (port->isOpen()) {
+    if (port->isOpen() || socket->isOpen()) {
         emit logWarning(tr("Serial port is already opened"));
         return 11;
     }
+    if (LinkAddress::isNetwork(settings->name))
+        return openNetwork(settings->name);
 
+    line = port;
+    telnetOn = false;
     port->setPortName(settings->name);
     opening = true;
     const bool opened = port->open(QIODevice::ReadWrite);
@@ -122,20 +156,116 @@ int SerialWorker::openPort(serialPortSettings_t *settings)
     return 0;
 }
 
+int SerialWorker::openNetwork(const QString &name)
+{
+    const LinkAddress address = LinkAddress::parse(name);
+    line = socket;
+    telnetOn = false;
+    if (!address.valid)
+        return failOpen(name, BadAddress, QStringLiteral("expected tcp://HOST:PORT, a port from 1 to 65535"));
+
+    // The name is looked up and the connection made here, in this thread; the window's thread
+    // only waits for connectedChanged.
+    opening = true;
+    socket->connectToHost(address.host, address.port);
+    const bool connected = socket->waitForConnected(connectTimeout);
+    opening = false;
+    if (!connected) {
+        const QAbstractSocket::SocketError error = socket->error();
+        QString detail = socket->errorString();
+        OpenFailure kind = OtherOpenFailure;
+        if (error == QAbstractSocket::HostNotFoundError) {
+            kind = HostNotFound;
+        } else if (error == QAbstractSocket::ConnectionRefusedError) {
+            kind = ServerRefused;
+        } else if (error == QAbstractSocket::SocketTimeoutError) {
+            kind = ServerSilent;
+            detail = QStringLiteral("no answer in %1 ms").arg(connectTimeout);
+        }
+        closeLine();
+        return failOpen(name, kind, detail);
+    }
+    lossPending = false;
+
+#ifdef Q_OS_LINUX
+    // Without probes a server that vanished with its network (a pulled cable, a router that lost
+    // the connection) would leave the link open and silent for hours.
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int fd = int(socket->socketDescriptor());
+    const int idle = keepAliveIdleS;
+    const int interval = keepAliveIntervalS;
+    const int probes = keepAliveProbes;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+#else
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#endif
+
+    if (address.kind == LinkAddress::Rfc2217) {
+        telnetOn = true;
+        settingsReported = false;
+        socket->write(telnet.greeting());
+    }
+    emit logInfo(tr("Serial port opened"));
+    return 0;
+}
+
+QByteArray SerialWorker::fromServer(const QByteArray &bytes)
+{
+    QByteArray reply;
+    const QByteArray data = telnet.take(bytes, &reply);
+    if (!reply.isEmpty())
+        socket->write(reply);
+    if (!settingsReported && telnet.settings().complete()) {
+        settingsReported = true;
+        const TelnetComPort::LineSettings &s = telnet.settings();
+        emit serverLineSettings(s.baudRate, s.dataBits, s.parity, s.stopBits);
+    }
+    return data;
+}
+
+int SerialWorker::failOpen(const QString &name, OpenFailure kind, const QString &detail)
+{
+    emit logError(tr("Serial port (%1) open error: ").arg(name) + detail);
+    emit openFailed(kind, detail);
+    return 12;
+}
+
+void SerialWorker::closeLine()
+{
+    if (line != socket) {
+        port->close();
+        return;
+    }
+    // Closing on purpose is not a loss.
+    closingSocket = true;
+    socket->abort();
+    if (socket->isOpen())
+        socket->close();
+    closingSocket = false;
+}
+
+qintptr SerialWorker::lineHandle() const
+{
+    return line == socket ? socket->socketDescriptor() : qintptr(port->handle());
+}
+
 void SerialWorker::closePort()
 {
     // A loss still waiting for its close is the operator's disconnect now.
     lossPending = false;
     deliver();
-    port->close();
+    closeLine();
     emit serialPortClosed();
     emit logInfo(tr("Serial port closed"));
 }
 
 int SerialWorker::writeData(const QByteArray &data)
 {
-    if (port->write(data.constData(), data.size()) == -1) {
-        emit logError(tr("Serial port write error: ") + port->errorString());
+    const QByteArray out = telnetOn ? TelnetComPort::escape(data) : data;
+    if (line->write(out.constData(), out.size()) == -1) {
+        emit logError(tr("Serial port write error: ") + line->errorString());
         return -1;
     }
     emit increaseTxCount(data.size());
@@ -191,11 +321,12 @@ void SerialWorker::pauseReading()
 #ifdef Q_OS_UNIX
     // While the bytes are gathered anyway, a device writing a few bytes at a time would wake this
     // thread for each write: the port stops watching the line and the kernel keeps what comes
-    // until the hand-over. The port's read notifier is its own child; without one, reads go on.
-    for (QObject *child : port->children()) {
-        auto *notifier = qobject_cast<QSocketNotifier *>(child);
-        if (notifier && notifier->type() == QSocketNotifier::Read
-                && notifier->socket() == port->handle()) {
+    // until the hand-over. The line's read notifier is its own (the port's) or its socket
+    // engine's child; without one, reads go on.
+    const qintptr fd = lineHandle();
+    const QList<QSocketNotifier *> notifiers = line->findChildren<QSocketNotifier *>();
+    for (QSocketNotifier *notifier : notifiers) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == fd) {
             notifier->setEnabled(false);
             pausedNotifier = notifier;
             return;
@@ -213,7 +344,7 @@ QByteArray SerialWorker::takeWaiting()
     // What the kernel kept is taken here, behind the port's own bytes; a failed or empty read is
     // left to the port, which meets the same condition at its next read and reports it.
     int pending = 0;
-    const int fd = int(port->handle());
+    const int fd = int(lineHandle());
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
         waiting.resize(pending);
         const ssize_t got = ::read(fd, waiting.data(), size_t(pending));
@@ -225,7 +356,7 @@ QByteArray SerialWorker::takeWaiting()
 
 void SerialWorker::resumeReading()
 {
-    if (pausedNotifier && port->isOpen())
+    if (pausedNotifier && line->isOpen())
         pausedNotifier->setEnabled(true);
     pausedNotifier = nullptr;
 }
@@ -238,14 +369,16 @@ void SerialWorker::deliver()
 void SerialWorker::handOver(bool keepPolling)
 {
     gatherTimer->stop();
-    if (!port->isOpen()) {
+    if (!line->isOpen()) {
         pausedNotifier = nullptr;
         return;
     }
     // Whatever comes after this moment is left for the next hand-over.
     const qint64 readNs = nowNs();
-    QByteArray data = port->readAll();
+    QByteArray data = line->readAll();
     data += takeWaiting();
+    if (telnetOn)
+        data = fromServer(data);
     if (data.isEmpty()) {
         // A quiet line: the next bytes wake the thread and are handed on at once.
         resumeReading();
@@ -255,7 +388,7 @@ void SerialWorker::handOver(bool keepPolling)
     emit increaseRxCount(data.size());
     emit logRx(data);
     sinceDelivery.start();
-    if (!keepPolling || !port->isOpen()) {
+    if (!keepPolling || !line->isOpen()) {
         resumeReading();
         return;
     }
@@ -284,13 +417,10 @@ void SerialWorker::onPortError(QSerialPort::SerialPortError error)
         return;
 
     if (!opening && port->isOpen() && endsTheLink(error)) {
-        lossPending = true;
-        lossReason = errorName(error) + QStringLiteral(": ") + port->errorString();
         if (error == QSerialPort::PermissionError)
             emit logError(tr("Serial port PermissionError. Serial port closed"));
         emit logError(tr("Serial port error: %1").arg(errorName(error)));
-        // Closed from the event loop, not from inside the port's own notification.
-        QMetaObject::invokeMethod(this, &SerialWorker::finishLoss, Qt::QueuedConnection);
+        beginLoss(errorName(error) + QStringLiteral(": ") + port->errorString());
         return;
     }
 
@@ -332,13 +462,39 @@ SerialWorker::OpenFailure SerialWorker::classifyOpenFailure(QSerialPort::SerialP
     return OtherOpenFailure;
 }
 
+void SerialWorker::beginLoss(const QString &reason)
+{
+    lossPending = true;
+    lossReason = reason;
+    // Closed from the event loop, not from inside the line's own notification.
+    QMetaObject::invokeMethod(this, &SerialWorker::finishLoss, Qt::QueuedConnection);
+}
+
+void SerialWorker::onSocketError(QAbstractSocket::SocketError error)
+{
+    // A failed connect is reported by openPort; a deliberate close is no loss.
+    if (opening || closingSocket || lossPending || line != socket || !socket->isOpen())
+        return;
+    emit logError(tr("Network port error: %1").arg(socketErrorName(error)));
+    beginLoss(socketErrorName(error) + QStringLiteral(": ") + socket->errorString());
+}
+
+void SerialWorker::onSocketDisconnected()
+{
+    // The server usually says why with an error first; this catches a close without one.
+    if (opening || closingSocket || lossPending || line != socket || !socket->isOpen())
+        return;
+    emit logError(tr("Network port error: %1").arg(socketErrorName(QAbstractSocket::RemoteHostClosedError)));
+    beginLoss(socketErrorName(QAbstractSocket::RemoteHostClosedError));
+}
+
 void SerialWorker::finishLoss()
 {
     if (!lossPending)
         return;
     lossPending = false;
     deliver();
-    port->close();
+    closeLine();
     emit serialPortClosed();
     emit linkLost(lossReason);
     emit connectedChanged(false);

@@ -5,29 +5,54 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QAbstractSocket>
 #include <QSerialPort>
 #include <QString>
 
+class QIODevice;
 class QSocketNotifier;
+class QTcpSocket;
 class QTimer;
 
 #include "serialportsettings.h"
+#include "telnetcomport.h"
 
 // Owns one serial port and turns every outcome into a message on logInfo, logWarning or logError.
-// Lives in, and is only used from, the thread that created it.
+// A port name "tcp://HOST:PORT" opens a TCP connection to a serial server instead, whose bytes go
+// the same way as the port's; "rfc2217://HOST:PORT" does the same with telnet and the COM-port
+// control option, and asks the server for its line settings. Lives in, and is only used from, the thread that created it.
 class SerialWorker : public QObject
 {
     Q_OBJECT
 
 public:
     // Why a port could not be opened; carried as an int by openFailed.
-    enum OpenFailure { NoSuchPort, PortBusy, PermissionDenied, OtherOpenFailure };
+    enum OpenFailure {
+        NoSuchPort,
+        PortBusy,
+        PermissionDenied,
+        OtherOpenFailure,
+        // A network port:
+        BadAddress,
+        HostNotFound,
+        ServerRefused,
+        ServerSilent
+    };
     Q_ENUM(OpenFailure)
 
     // Bytes that arrive within this time of the last hand-over wait for the next one, unless
     // less than a millisecond of the wait is left; while the device goes on sending, the line
     // is read once a period. The default; see setGatherMs.
     static constexpr int gatherMs = 5;
+    // A server that has not accepted the connection by then is given up. The default; see
+    // setConnectTimeoutMs.
+    static constexpr int connectTimeoutMs = 5000;
+    // A network link with no traffic for keepAliveIdleS is probed every keepAliveIntervalS; after
+    // keepAliveProbes probes without an answer it counts as lost. A quiet device keeps a link,
+    // only a vanished server or network ends it.
+    static constexpr int keepAliveIdleS = 5;
+    static constexpr int keepAliveIntervalS = 2;
+    static constexpr int keepAliveProbes = 3;
 
     SerialWorker();
     ~SerialWorker() override;
@@ -35,6 +60,8 @@ public:
     // A longer period means fewer wake-ups of this thread and of the one the bytes go to, and
     // up to as much more delay. Set before the port is opened.
     void setGatherMs(int ms);
+    // Runs in this thread and holds it for as long; the window's thread goes on.
+    void setConnectTimeoutMs(int ms);
 
     // 0 opened; 10 configuration error; 11 already open; 12 open error.
     int openPort(serialPortSettings_t *settings);
@@ -68,13 +95,24 @@ signals:
     void openFailed(int kind, QString detail);
     // The opened line cannot raise DTR: a virtual line, or an adapter without modem lines.
     void modemLinesMissing();
+    // An RFC 2217 server has reported the settings of its serial line, once per connection;
+    // `parity` is a QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
+    void serverLineSettings(qint32 baudRate, int dataBits, int parity, int stopBits);
 
 private slots:
     void onReadyRead();
     void onPortError(QSerialPort::SerialPortError error);
     void onPortWriteTimeout();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onSocketDisconnected();
 
 private:
+    int openNetwork(const QString &name);
+    int failOpen(const QString &name, OpenFailure kind, const QString &detail);
+    void closeLine();
+    void beginLoss(const QString &reason);
+    qintptr lineHandle() const;
+    QByteArray fromServer(const QByteArray &bytes);
     static bool endsTheLink(QSerialPort::SerialPortError error);
     OpenFailure classifyOpenFailure(QSerialPort::SerialPortError error) const;
     void finishLoss();
@@ -85,6 +123,14 @@ private:
     void resumeReading();
 
     QSerialPort *port = nullptr;
+    QTcpSocket *socket = nullptr;
+    // The one of the two that the last open used; the bytes are read from it.
+    QIODevice *line = nullptr;
+    int connectTimeout = connectTimeoutMs;
+    bool closingSocket = false;
+    TelnetComPort telnet;
+    bool telnetOn = false;
+    bool settingsReported = false;
     QTimer *gatherTimer = nullptr;
     int gatherPeriod = gatherMs;
     QElapsedTimer sinceDelivery;

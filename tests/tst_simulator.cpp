@@ -1,10 +1,12 @@
 // The device simulator's command line, its encoding and its pacing, as a user of it sees them.
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "capturewriter.h"
 #include "deviceframes.h"
+#include "silentserver.h"
 #include "simoptions.h"
 
 class tst_Simulator : public QObject
@@ -24,6 +26,7 @@ private slots:
     void damagedCaptureIsReplayedUpToTheDamage();
     void standardOutputKeepsThePace();
     void unopenablePortIsAClearError();
+    void listeningServesTheSameStream();
 };
 
 void tst_Simulator::options_data()
@@ -33,8 +36,12 @@ void tst_Simulator::options_data()
 
     QTest::addRow("stdout") << QStringList{"--stdout"} << "";
     QTest::addRow("port") << QStringList{"--port", "/dev/null"} << "";
-    QTest::addRow("neither output") << QStringList{} << "give exactly one of --port <path> and --stdout";
-    QTest::addRow("both outputs") << QStringList{"--stdout", "--port", "/x"} << "give exactly one of --port <path> and --stdout";
+    QTest::addRow("neither output") << QStringList{} << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("both outputs") << QStringList{"--stdout", "--port", "/x"} << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("port and listen") << QStringList{"--listen", "4001", "--port", "/x"} << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("listen") << QStringList{"--listen", "127.0.0.1:4001"} << "";
+    QTest::addRow("listen port 0") << QStringList{"--listen", "0"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"0\"";
+    QTest::addRow("listen without port") << QStringList{"--listen", "host:"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"host:\"";
     QTest::addRow("unknown device") << QStringList{"--stdout", "--device", "radar"} << "--device is viewer_ext or viewer, not \"radar\"";
     QTest::addRow("share above 1") << QStringList{"--stdout", "--bad-crc", "1.5"} << "--bad-crc takes a share between 0 and 1, not \"1.5\"";
     QTest::addRow("bad rate") << QStringList{"--stdout", "--rate", "fast"} << "--rate takes a positive number or \"max\", not \"fast\"";
@@ -234,6 +241,42 @@ void tst_Simulator::unopenablePortIsAClearError()
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 3);
     QVERIFY(QString::fromLocal8Bit(sim.readAllStandardError()).startsWith(QStringLiteral("vandor-sim: cannot open /nonexistent/ttyX: ")));
+}
+
+void tst_Simulator::listeningServesTheSameStream()
+{
+    const QStringList stream{"--count", "30", "--objects", "2", "--rate", "100"};
+    QProcess reference;
+    reference.start(QStringLiteral(VANDOR_SIM_PATH), QStringList{"--stdout"} + stream);
+    QVERIFY(reference.waitForFinished(10000));
+    const QByteArray expected = reference.readAllStandardOutput();
+    QCOMPARE(expected.size(), 30 * 4 * 14);
+
+    // Two clients: the one there from the start gets the whole run, as on a line.
+    const quint16 port = freeTcpPort();
+    QProcess sim;
+    sim.start(QStringLiteral(VANDOR_SIM_PATH),
+              QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port)} + stream);
+    QVERIFY(sim.waitForStarted(10000));
+    QTcpSocket first;
+    QTRY_VERIFY_WITH_TIMEOUT((first.abort(), first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(200)), 5000);
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(second.waitForConnected(2000));
+    QByteArray got;
+    QByteArray gotSecond;
+    connect(&first, &QTcpSocket::readyRead, this, [&] { got += first.readAll(); });
+    connect(&second, &QTcpSocket::readyRead, this, [&] { gotSecond += second.readAll(); });
+    QTRY_VERIFY_WITH_TIMEOUT(sim.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(sim.exitCode(), 0);
+    QTRY_COMPARE(first.state(), QAbstractSocket::UnconnectedState);
+    got += first.readAll();
+    gotSecond += second.readAll();
+    QCOMPARE(got, expected);
+    QVERIFY(!gotSecond.isEmpty());
+    QVERIFY(expected.endsWith(gotSecond));
+    QVERIFY2(QString::fromLocal8Bit(sim.readAllStandardError()).contains(QStringLiteral("sent 30 messages")),
+             "the summary counts every message as sent");
 }
 
 QTEST_GUILESS_MAIN(tst_Simulator)

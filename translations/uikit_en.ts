@@ -257,6 +257,26 @@
         <source>Примечание: у линии %1 нет линий управления модемом, DTR не выставлен</source>
         <translation>Note: line %1 has no modem control lines, DTR not raised</translation>
     </message>
+    <message>
+        <source>адрес %1 не понят: нужен tcp://УЗЕЛ:ПОРТ или rfc2217://УЗЕЛ:ПОРТ, порт от 1 до 65535</source>
+        <translation>address %1 not understood: tcp://HOST:PORT or rfc2217://HOST:PORT expected, port from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>сервер %1 не найден (%2)</source>
+        <translation>server %1 not found (%2)</translation>
+    </message>
+    <message>
+        <source>сервер %1 отказал в подключении: на этом порту ничего не слушает (%2)</source>
+        <translation>server %1 refused the connection: nothing listens on that port (%2)</translation>
+    </message>
+    <message>
+        <source>сервер %1 не отвечает, попытка прекращена (%2)</source>
+        <translation>server %1 does not answer, attempt given up (%2)</translation>
+    </message>
+    <message>
+        <source>Сервер %1 сообщил настройки своей линии: %2 бод, %3%4%5</source>
+        <translation>Server %1 reports its line settings: %2 baud, %3%4%5</translation>
+    </message>
 </context>
 <context>
     <name>LogLine</name>
@@ -386,6 +406,14 @@
         <source>Нет верных кадров %1 с</source>
         <translation>No valid frames for %1 s</translation>
     </message>
+    <message>
+        <source>Подключено: %1, настройки линии задаёт сервер</source>
+        <translation>Connected: %1, line settings set by the server</translation>
+    </message>
+    <message>
+        <source>%1: сетевой порт, настройки линии задаёт сервер</source>
+        <translation>%1: network port, line settings set by the server</translation>
+    </message>
 </context>
 <context>
     <name>WindowActions</name>
@@ -422,6 +450,16 @@ The program only reads the port and sends nothing to the device.</translation>
     <message>
         <source>О программе %1</source>
         <translation>About %1</translation>
+    </message>
+    <message>
+        <source>%1, версия %2
+
+Настройки линии: задаёт сервер, к которому ведёт сетевой порт %3 (у последовательного порта: %4).
+Программа только читает порт и ничего не отправляет устройству.</source>
+        <translation>%1, version %2
+
+Line settings: set by the server that network port %3 leads to (on a serial port: %4).
+The program only reads the port and sends nothing to the device.</translation>
     </message>
 </context>
 <context>

@@ -7,13 +7,30 @@ AutoReconnect::AutoReconnect(QAbstractButton *checkBox, QObject *parent)
     , checkBox(checkBox)
 {
     timer.setInterval(intervalMs);
-    connect(&timer, &QTimer::timeout, this, [this] { emit retry(lostPort); });
+    connect(&timer, &QTimer::timeout, this, [this] {
+        if (requestPending)
+            return;
+        emit retry(lostPort);
+        if (!link)
+            return;
+        // Queued behind the request in the link's thread, so it runs when the request is done.
+        // The window stops that thread before this object goes.
+        requestPending = true;
+        QMetaObject::invokeMethod(
+                link, [this] { QMetaObject::invokeMethod(this, [this] { requestPending = false; }, Qt::QueuedConnection); },
+                Qt::QueuedConnection);
+    });
     connect(checkBox, &QAbstractButton::toggled, this, [this](bool on) {
         if (!on && retrying()) {
             stop();
             emit gaveUp();
         }
     });
+}
+
+void AutoReconnect::setLink(QObject *object)
+{
+    link = object;
 }
 
 bool AutoReconnect::linkLost(const QString &port)

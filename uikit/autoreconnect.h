@@ -21,6 +21,11 @@ public:
 
     AutoReconnect(QAbstractButton *checkBox, QObject *parent);
 
+    // The object whose thread makes the requests (the front object). A request is not repeated
+    // before that thread has got through the one before: a network server that takes seconds to
+    // fail would otherwise pile a request a second up there.
+    void setLink(QObject *link);
+
     bool retrying() const { return timer.isActive(); }
     QString port() const { return lostPort; }
 
@@ -42,6 +47,8 @@ private:
     QAbstractButton *checkBox = nullptr;
     QString lostPort;
     QTimer timer;
+    QObject *link = nullptr;
+    bool requestPending = false;
 };
 
 #endif // AUTORECONNECT_H

@@ -1,6 +1,7 @@
 #include "linkmessages.h"
 
 #include <QCoreApplication>
+#include <QSerialPort>
 
 #include "serialworker.h"
 
@@ -16,6 +17,20 @@ QString LinkMessages::openFailure(const QString &port, int kind, const QString &
                                            "нет доступа к порту %1; добавьте пользователя в группу dialout "
                                            "(sudo usermod -aG dialout $USER) и войдите в систему заново")
                 .arg(port);
+    case SerialWorker::BadAddress:
+        return QCoreApplication::translate("LinkMessages",
+                                           "адрес %1 не понят: нужен tcp://УЗЕЛ:ПОРТ или rfc2217://УЗЕЛ:ПОРТ, "
+                                           "порт от 1 до 65535")
+                .arg(port);
+    case SerialWorker::HostNotFound:
+        return QCoreApplication::translate("LinkMessages", "сервер %1 не найден (%2)").arg(port, detail);
+    case SerialWorker::ServerRefused:
+        return QCoreApplication::translate("LinkMessages",
+                                           "сервер %1 отказал в подключении: на этом порту ничего не слушает (%2)")
+                .arg(port, detail);
+    case SerialWorker::ServerSilent:
+        return QCoreApplication::translate("LinkMessages", "сервер %1 не отвечает, попытка прекращена (%2)")
+                .arg(port, detail);
     default:
         return QCoreApplication::translate("LinkMessages", "порт %1 не открывается (%2)").arg(port, detail);
     }
@@ -37,4 +52,24 @@ QString LinkMessages::noModemLines(const QString &port)
     return QCoreApplication::translate("LinkMessages",
                                        "Примечание: у линии %1 нет линий управления модемом, DTR не выставлен")
             .arg(port);
+}
+
+QString LinkMessages::serverLine(const QString &port, qint32 baudRate, int dataBits, int parity, int stopBits)
+{
+    QChar parityLetter = QLatin1Char('?');
+    switch (parity) {
+    case QSerialPort::NoParity: parityLetter = QLatin1Char('N'); break;
+    case QSerialPort::EvenParity: parityLetter = QLatin1Char('E'); break;
+    case QSerialPort::OddParity: parityLetter = QLatin1Char('O'); break;
+    case QSerialPort::SpaceParity: parityLetter = QLatin1Char('S'); break;
+    case QSerialPort::MarkParity: parityLetter = QLatin1Char('M'); break;
+    default: break;
+    }
+    const QString stop = stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5") : QString::number(stopBits);
+    return QCoreApplication::translate("LinkMessages", "Сервер %1 сообщил настройки своей линии: %2 бод, %3%4%5")
+            .arg(port)
+            .arg(baudRate)
+            .arg(dataBits)
+            .arg(parityLetter)
+            .arg(stop);
 }

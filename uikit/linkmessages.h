@@ -15,6 +15,9 @@ public:
     static QString openFailureLine(const QString &port, int kind, const QString &detail);
     static QString lost(const QString &port, const QString &reason);
     static QString noModemLines(const QString &port);
+    // What an RFC 2217 server says its serial line runs at ("115200 бод, 8N2"); `parity` is a
+    // QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
+    static QString serverLine(const QString &port, qint32 baudRate, int dataBits, int parity, int stopBits);
 };
 
 #endif // LINKMESSAGES_H

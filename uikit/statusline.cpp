@@ -1,6 +1,7 @@
 #include "statusline.h"
 
 #include "elidinglabel.h"
+#include "linkaddress.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -178,9 +179,13 @@ void StatusLine::refresh()
         stateLabel->setToolTip(QString());
         break;
     case Link::Connected:
-        stateLabel->setText(tr("Подключено: %1")
-                                    .arg(shortenedPort()));
-        stateLabel->setToolTip(port);
+        if (LinkAddress::isNetwork(port)) {
+            stateLabel->setText(tr("Подключено: %1, настройки линии задаёт сервер").arg(shortenedPort()));
+            stateLabel->setToolTip(tr("%1: сетевой порт, настройки линии задаёт сервер").arg(port));
+        } else {
+            stateLabel->setText(tr("Подключено: %1").arg(shortenedPort()));
+            stateLabel->setToolTip(port);
+        }
         break;
     case Link::Replay:
         stateLabel->setText(tr("Воспроизведение %1%: %2")

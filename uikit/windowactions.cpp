@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "commandline.h"
+#include "linkaddress.h"
 
 WindowActions::WindowActions(QMainWindow *window, QAbstractButton *connectButton, QAbstractButton *scanButton,
                              const QString &programName, const QString &lineSettings)
@@ -33,8 +34,18 @@ WindowActions::WindowActions(QMainWindow *window, QAbstractButton *connectButton
     window->addAction(rescan);
 }
 
+void WindowActions::setPort(const QString &name)
+{
+    port = name;
+}
+
 QString WindowActions::aboutText() const
 {
+    if (LinkAddress::isNetwork(port))
+        return tr("%1, версия %2\n\nНастройки линии: задаёт сервер, к которому ведёт сетевой порт %3 "
+                  "(у последовательного порта: %4).\nПрограмма только читает порт и ничего не отправляет "
+                  "устройству.")
+                .arg(programName, CommandLine::version(), port, lineSettings);
     return tr("%1, версия %2\n\nНастройки линии: %3.\nПрограмма только читает порт и ничего не отправляет "
               "устройству.")
             .arg(programName, CommandLine::version(), lineSettings);

@@ -23,6 +23,8 @@ public:
     QAction *rescanAction() const { return rescan; }
     QAction *aboutAction() const { return about; }
     QString aboutText() const;
+    // The port the window shows; for a network port the About box says that the server sets the line.
+    void setPort(const QString &port);
 
     // Opens the About box without blocking the event loop; the box deletes itself when closed.
     void showAbout();
@@ -31,6 +33,7 @@ private:
     QMainWindow *window = nullptr;
     QString programName;
     QString lineSettings;
+    QString port;
     QAction *connectToggle = nullptr;
     QAction *rescan = nullptr;
     QAction *about = nullptr;

@@ -97,6 +97,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
+    connect(serialTop, &SerialTop::serverLineSettings, this,
+            [this](const QString &port, qint32 baud, int data, int parity, int stop) {
+                on_appendLog(LinkMessages::serverLine(port, baud, data, parity, stop));
+            });
 
     statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
     connect(serialTop, &SerialTop::connectedChanged, this,
@@ -108,8 +112,12 @@ MainWindow::MainWindow(QWidget *parent)
                                 QStringLiteral("Vandor Viewer"),
                                 tr("115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), "
                                    "без управления потоком"));
+    // The About box tells a network port's line settings apart from the fixed ones.
+    actions->setPort(ui->comboBox_list_port->currentText());
+    connect(ui->comboBox_list_port, &QComboBox::currentTextChanged, actions, &WindowActions::setPort);
 
     autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
+    autoReconnect->setLink(serialTop);
     connect(autoReconnect, &AutoReconnect::retry, this, &MainWindow::requestConnect);
     connect(autoReconnect, &AutoReconnect::message, this, &MainWindow::on_appendLog);
     connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {

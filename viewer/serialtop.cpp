@@ -37,6 +37,9 @@ void SerialTop::init()
     connect(worker, &SerialWorker::openFailed, this,
             [this](int kind, const QString &detail) { emit openFailed(portName, kind, detail); });
     connect(worker, &SerialWorker::modemLinesMissing, this, [this] { emit modemLinesMissing(portName); });
+    connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
+        emit serverLineSettings(portName, baud, data, parity, stop);
+    });
 
     emit logInfo(tr("Serial port initialized"));
 }

@@ -36,6 +36,8 @@ signals:
     // `kind` is a SerialWorker::OpenFailure.
     void openFailed(QString port, int kind, QString detail);
     void modemLinesMissing(QString port);
+    // Forwarded from the worker: see SerialWorker::serverLineSettings.
+    void serverLineSettings(QString port, qint32 baudRate, int dataBits, int parity, int stopBits);
     // Once for each disconnectFromDevice, after the last bytes read from the port went out.
     void disconnectDone();
 

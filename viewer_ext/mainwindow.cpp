@@ -119,6 +119,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
+    connect(serialTop, &SerialTop::serverLineSettings, this,
+            [this](const QString &port, qint32 baud, int data, int parity, int stop) {
+                AppendLog(LinkMessages::serverLine(port, baud, data, parity, stop), true, logWhite);
+            });
     connect(serialTop, &SerialTop::sourceSwitched, this, [this] { --switchesAhead; });
 
     statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
@@ -132,8 +136,12 @@ MainWindow::MainWindow(QWidget *parent)
                                 QStringLiteral("Vandor ZidevuDuv"),
                                 tr("115200 бод, 8N2 (8 бит данных, без чётности, 2 стоповых бита), "
                                    "без управления потоком"));
+    // The About box tells a network port's line settings apart from the fixed ones.
+    actions->setPort(ui->comboBox_com_list->currentText());
+    connect(ui->comboBox_com_list, &QComboBox::currentTextChanged, actions, &WindowActions::setPort);
 
     autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
+    autoReconnect->setLink(serialTop);
     connect(autoReconnect, &AutoReconnect::retry, this, [this](const QString &port) { serialTop->ReconnectToPort(port); });
     connect(autoReconnect, &AutoReconnect::message, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {

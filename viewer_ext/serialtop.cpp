@@ -66,6 +66,9 @@ void SerialTop::Init()
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
     connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
+    connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
+        emit serverLineSettings(portName, baud, data, parity, stop);
+    });
 
     // Counting costs an increment per frame; the totals leave the thread only a few times a second.
     countersTimer = new QTimer(this);

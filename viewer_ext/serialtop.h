@@ -49,6 +49,8 @@ signals:
     void linkLost(QString port, QString reason);
     // `kind` is a SerialWorker::OpenFailure; emitted after the log line that ends the attempt.
     void openFailed(QString port, int kind, QString detail);
+    // Forwarded from the worker: see SerialWorker::serverLineSettings.
+    void serverLineSettings(QString port, qint32 baudRate, int dataBits, int parity, int stopBits);
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
     // Every received chunk with its arrival stamp (CaptureRecorder::stamp()), while recording.

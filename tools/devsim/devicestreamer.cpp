@@ -1,6 +1,8 @@
 #include "devicestreamer.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
 
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,20 @@ bool DeviceStreamer::open(QString *error)
             return false;
         }
         replayBytes = replayFile.readAll();
+    }
+
+    if (options.listenPort != 0) {
+        const QHostAddress host = options.listenHost.isEmpty() ? QHostAddress(QHostAddress::Any)
+                                                               : QHostAddress(options.listenHost);
+        if (host.isNull() || !server.listen(host, options.listenPort)) {
+            *error = QStringLiteral("cannot listen on %1:%2: %3")
+                             .arg(options.listenHost.isEmpty() ? QStringLiteral("*") : options.listenHost)
+                             .arg(options.listenPort)
+                             .arg(host.isNull() ? QStringLiteral("not an IP address") : server.errorString());
+            return false;
+        }
+        connect(&server, &QTcpServer::newConnection, this, &DeviceStreamer::acceptClients);
+        return true;
     }
 
     if (options.toStdout) {
@@ -121,6 +137,33 @@ void DeviceStreamer::tickCapture(double elapsed)
 
 void DeviceStreamer::start()
 {
+    // A listening simulator waits for its first client, so that a run of --count or --duration
+    // is seen whole by it.
+    if (server.isListening())
+        return;
+    beginStream();
+}
+
+void DeviceStreamer::acceptClients()
+{
+    while (QTcpSocket *client = server.nextPendingConnection()) {
+        clients.append(client);
+        std::fprintf(stderr, "vandor-sim: client %s:%u connected\n", qPrintable(client->peerAddress().toString()),
+                     unsigned(client->peerPort()));
+        connect(client, &QTcpSocket::disconnected, this, [this, client] {
+            clients.removeOne(client);
+            client->deleteLater();
+        });
+        // A client sends nothing a device would read (a telnet client's negotiation, say).
+        connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
+    }
+    if (!started && !clients.isEmpty())
+        beginStream();
+}
+
+void DeviceStreamer::beginStream()
+{
+    started = true;
     clock.start();
     timer.start();
     tick();
@@ -128,6 +171,16 @@ void DeviceStreamer::start()
 
 bool DeviceStreamer::backlogged() const
 {
+    if (server.isListening()) {
+        // Nobody to send to is the same as a line nobody reads.
+        if (clients.isEmpty())
+            return true;
+        for (const QTcpSocket *client : clients) {
+            if (client->bytesToWrite() > maxBacklog)
+                return true;
+        }
+        return false;
+    }
     return port.isOpen() && port.bytesToWrite() > maxBacklog;
 }
 
@@ -138,7 +191,14 @@ void DeviceStreamer::send(const QByteArray &bytes)
         const int n = options.randomChunks ? qMin(bytes.size() - pos, 1 + int(chunkRandom.bounded(32)))
                                            : bytes.size() - pos;
         const QByteArray chunk = bytes.mid(pos, n);
-        if (port.isOpen()) {
+        if (server.isListening()) {
+            // A copy: a client that fails a write leaves the list at once.
+            const QList<QTcpSocket *> targets = clients;
+            for (QTcpSocket *client : targets) {
+                client->write(chunk);
+                client->flush();
+            }
+        } else if (port.isOpen()) {
             port.write(chunk);
             port.flush();
         } else {
@@ -223,6 +283,12 @@ void DeviceStreamer::finish(int exitCode)
     if (port.isOpen()) {
         while (port.bytesToWrite() > 0 && port.waitForBytesWritten(1000)) {
         }
+    }
+    const QList<QTcpSocket *> targets = clients;
+    for (QTcpSocket *client : targets) {
+        while (client->bytesToWrite() > 0 && client->waitForBytesWritten(1000)) {
+        }
+        client->disconnectFromHost();
     }
     emit finished(exitCode);
 }

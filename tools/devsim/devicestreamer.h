@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QList>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTimer>
 #include <QVector>
 
@@ -17,7 +19,8 @@
 #include "faultinjector.h"
 #include "simoptions.h"
 
-// Sends the simulated device's bytes at the requested pace, to a serial port or standard output.
+// Sends the simulated device's bytes at the requested pace, to a serial port, standard output or
+// the clients of a TCP port.
 class DeviceStreamer : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,7 @@ public:
 
     // Opens the output; false with a message in *error when it cannot.
     bool open(QString *error);
+    // With --listen the stream starts when the first client connects.
     void start();
     QString summary() const;
 
@@ -40,6 +44,8 @@ private:
     void send(const QByteArray &bytes);
     void finish(int exitCode);
     bool backlogged() const;
+    void acceptClients();
+    void beginStream();
 
     SimOptions options;
     DeviceModel model;
@@ -47,6 +53,9 @@ private:
     QRandomGenerator chunkRandom;
     QSerialPort port;
     QFile out;
+    QTcpServer server;
+    QList<QTcpSocket *> clients;
+    bool started = false;
     QByteArray replayBytes;
     qint64 replayPos = 0;
     // A capture file: its chunks and their times, sent at the recorded pace.

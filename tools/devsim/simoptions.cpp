@@ -38,10 +38,20 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
             "Example, with a virtual line:\n"
             "  socat pty,raw,echo=0,link=/tmp/dev pty,raw,echo=0,link=/tmp/app &\n"
             "  vandor-sim --device viewer_ext --port /tmp/dev --rate 50\n"
-            "  VIEWER_EXTRA_PORTS=/tmp/app viewer_ext"));
+            "  VIEWER_EXTRA_PORTS=/tmp/app viewer_ext\n"
+            "\n"
+            "Example, as a serial server on the network (no ser2net needed):\n"
+            "  vandor-sim --device viewer_ext --listen 4001 --rate 50\n"
+            "  viewer_ext --port tcp://127.0.0.1:4001 --connect"));
     parser.addOption({{"d", "device"}, "Device to play: viewer_ext (tracker frames) or viewer (height records). Default viewer_ext.", "name"});
     parser.addOption({{"p", "port"}, "Serial port or pseudo-terminal to write to.", "path"});
     parser.addOption({"stdout", "Write the byte stream to standard output instead of a port."});
+    parser.addOption({"listen",
+                      "Serve the byte stream on a TCP port instead of a serial port, as a serial server "
+                      "(ser2net) does: every client connected gets the same bytes. The stream starts when "
+                      "the first client connects and goes on without clients. All interfaces unless a host "
+                      "is given (127.0.0.1:4001).",
+                      "[host:]port"});
     parser.addOption({{"r", "rate"},
                       "Messages per second: measurements for viewer_ext, height records for viewer; "
                       "\"max\" for the full line rate. Default 20 (viewer_ext) or 50 (viewer).",
@@ -94,9 +104,24 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
 
     o->port = parser.value(QStringLiteral("port"));
     o->toStdout = parser.isSet(QStringLiteral("stdout"));
-    if (o->port.isEmpty() == !o->toStdout) {
-        *error = QStringLiteral("give exactly one of --port <path> and --stdout");
+    const bool listen = parser.isSet(QStringLiteral("listen"));
+    if (int(!o->port.isEmpty()) + int(o->toStdout) + int(listen) != 1) {
+        *error = QStringLiteral("give exactly one of --port <path>, --stdout and --listen <port>");
         return false;
+    }
+    if (listen) {
+        const QString value = parser.value(QStringLiteral("listen"));
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        o->listenHost = colon >= 0 ? value.left(colon) : QString();
+        bool portOk = false;
+        const uint number = value.mid(colon + 1).toUInt(&portOk);
+        if (!portOk || number < 1 || number > 65535 || (colon >= 0 && o->listenHost.isEmpty())) {
+            *error = QStringLiteral("--listen takes a TCP port from 1 to 65535, with a host before it if "
+                                    "wanted, not \"%1\"")
+                             .arg(value);
+            return false;
+        }
+        o->listenPort = quint16(number);
     }
 
     bool ok = true;

@@ -12,6 +12,9 @@ struct SimOptions
     DeviceModel::Kind device = DeviceModel::Tracker;
     QString port;
     bool toStdout = false;
+    // Serves the stream to TCP clients on this port instead (0: not).
+    quint16 listenPort = 0;
+    QString listenHost;
     double rate = 0;          // messages per second
     bool maxRate = false;     // as fast as the serial line carries them
     int objects = 3;

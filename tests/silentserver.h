@@ -1,0 +1,26 @@
+#ifndef SILENTSERVER_H
+#define SILENTSERVER_H
+
+#include <QtGlobal>
+
+// A TCP port on 127.0.0.1 that never answers a new connection: its listen queue is held full by
+// a connection of its own, so the kernel drops further handshakes and a client waits in vain.
+class SilentServer
+{
+public:
+    SilentServer();
+    ~SilentServer();
+
+    bool isValid() const { return listener >= 0 && filler >= 0; }
+    quint16 port() const { return tcpPort; }
+
+private:
+    int listener = -1;
+    int filler = -1;
+    quint16 tcpPort = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on at the moment of the call.
+quint16 freeTcpPort();
+
+#endif // SILENTSERVER_H

@@ -1,0 +1,369 @@
+// A device behind a serial server, through a real window: ser2net serves one end of a socat line
+// on 127.0.0.1, the simulator (or the test) plays the device on the other end, and the window
+// connects to tcp://127.0.0.1:N. Built once per program. NETWORK_RESTARTS sets how many server
+// restarts the restart test makes (default 20).
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "deviceframes.h"
+#include "mainwindow.h"
+#include "ser2netserver.h"
+#include "silentserver.h"
+#include "simulatorprocess.h"
+#include "statusline.h"
+#include "windowactions.h"
+#include "windowprobe.h"
+
+namespace {
+
+#ifdef SER2NET_VIEWER_EXT
+const char *const portBoxName = "comboBox_com_list";
+const char *const buttonName = "toolButton_connect";
+const QString device = QStringLiteral("viewer_ext");
+// A measurement of the simulator with three objects is five frames.
+constexpr int framesPerMessage = 5;
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5);
+}
+
+// Frames full of 0xFF, the byte telnet doubles.
+QByteArray escapedFrame(int i)
+{
+    return DeviceFrames::result(255, 255, i % 2 ? 65535 : 255, 0.5);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line == QStringLiteral("Подключение...OK");
+}
+#else
+const char *const portBoxName = "comboBox_list_port";
+const char *const buttonName = "pushButton_connect_to_rs485";
+const QString device = QStringLiteral("viewer");
+constexpr int framesPerMessage = 1;
+
+QByteArray validFrame(int i)
+{
+    return DeviceFrames::heightRecord(1 + (i % 4000) / 100.0);
+}
+
+QByteArray escapedFrame(int i)
+{
+    return DeviceFrames::heightRecord(i % 2 ? 655.35 : 2.55);
+}
+
+bool isConnectedLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("Connected to "));
+}
+#endif
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> f = statm.readAll().split(' ');
+    return f.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool memoryIsMeasurable = false;
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
+} // namespace
+
+class tst_Ser2Net : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dataArrivesWhole_data();
+    void dataArrivesWhole();
+    void lossThenOnePressReconnects();
+    void serverRestartsWithAutomaticReconnect();
+    void serverNotThere_data();
+    void serverNotThere();
+    void rfc2217SettingsAndEscapedData();
+
+private:
+    QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
+    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(QLatin1String(buttonName)); }
+    qint64 frames() const { return window->Status()->shown().frames; }
+    int linesWith(const QString &text) const;
+    int connectedLines() const;
+    void connectTo(const QString &port);
+    // Frames written into the device end reach the window through the server.
+    void sendAndExpect(Ser2NetServer &server, int count, int seed);
+
+    MainWindow *window = nullptr;
+};
+
+void tst_Ser2Net::init()
+{
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void tst_Ser2Net::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+int tst_Ser2Net::linesWith(const QString &text) const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += l.contains(text) ? 1 : 0;
+    return n;
+}
+
+int tst_Ser2Net::connectedLines() const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += isConnectedLine(l) ? 1 : 0;
+    return n;
+}
+
+void tst_Ser2Net::connectTo(const QString &port)
+{
+    const int before = connectedLines();
+    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
+    QVERIFY(button()->isChecked());
+}
+
+void tst_Ser2Net::sendAndExpect(Ser2NetServer &server, int count, int seed)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
+    const qint64 base = frames();
+    QByteArray burst;
+    for (int i = 0; i < count; ++i)
+        burst += validFrame(seed * count + i);
+    QVERIFY(server.line().write(burst));
+    // viewer confirms the last record by the pause after it.
+    QTRY_COMPARE_WITH_TIMEOUT(frames() - base, qint64(count), 5000);
+}
+
+void tst_Ser2Net::dataArrivesWhole_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addRow("steady, in random chunks")
+            << QStringList{"--rate", "50", "--count", "60", "--random-chunks"};
+    QTest::addRow("full line rate") << QStringList{"--rate", "max", "--duration", "4"};
+}
+
+void tst_Ser2Net::dataArrivesWhole()
+{
+    QFETCH(QStringList, simulator);
+    Ser2NetServer server;
+    QVERIFY2(server.start(false), qPrintable(server.error()));
+    connectTo(server.url());
+    if (QTest::currentTestFailed())
+        return;
+
+    // The operator can see that the line settings are not the program's here.
+    QVERIFY2(window->Status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
+             qPrintable(window->Status()->text()));
+    QVERIFY2(window->Actions()->aboutText().contains(QStringLiteral("задаёт сервер")),
+             qPrintable(window->Actions()->aboutText()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
+    SimulatorProcess sim;
+    QVERIFY(sim.run(QStringList{"--device", device, "--port", server.line().testPath()} + simulator));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    const SimulatorProcess::Summary s = sim.summary();
+    QVERIFY2(s.messages > 0, qPrintable(sim.errorOutput()));
+    QCOMPARE(s.dropped, 0);
+    // No frame lost on the way through the server.
+    QTRY_COMPARE_WITH_TIMEOUT(frames(), s.messages * framesPerMessage, 5000);
+    QCOMPARE(window->Status()->shown().bytes, s.bytes);
+    QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
+}
+
+void tst_Ser2Net::lossThenOnePressReconnects()
+{
+    Ser2NetServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    connectTo(server.url());
+    if (QTest::currentTestFailed())
+        return;
+    sendAndExpect(server, 20, 0);
+    if (QTest::currentTestFailed())
+        return;
+
+    const int linesBefore = logLines().size();
+    server.stopServer();
+    QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 5000);
+    QTRY_COMPARE(linesWith(QStringLiteral("Связь с портом %1 потеряна").arg(server.url())), 1);
+    QTest::qWait(300);
+    const QStringList after = logLines().mid(linesBefore);
+    QVERIFY2(after.size() >= 1 && after.size() <= 3, qPrintable(after.join(" | ")));
+    QVERIFY2(window->Status()->text().startsWith(QStringLiteral("Связь потеряна: ")),
+             qPrintable(window->Status()->text()));
+
+    QVERIFY2(server.startServer(), qPrintable(server.error()));
+    connectTo(server.url());
+    if (QTest::currentTestFailed())
+        return;
+    sendAndExpect(server, 20, 1);
+}
+
+void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
+{
+    bool ok = false;
+    const int restarts = qMax(1, qEnvironmentVariableIntValue("NETWORK_RESTARTS", &ok));
+    const int cycles = ok ? restarts : 20;
+    Ser2NetServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    window->findChild<QCheckBox *>("checkBox_autoReconnect")->setChecked(true);
+    connectTo(server.url());
+    if (QTest::currentTestFailed())
+        return;
+    sendAndExpect(server, 20, 0);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString lost = QStringLiteral("Связь с портом %1 потеряна").arg(server.url());
+    const QString back = QStringLiteral("Связь с портом %1 восстановлена").arg(server.url());
+    double rssAfterFirst = 0;
+    qint64 maxBackMs = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        server.stopServer();
+        QTRY_COMPARE_WITH_TIMEOUT(linesWith(lost), cycle + 1, 5000);
+        QElapsedTimer down;
+        down.start();
+        QVERIFY2(server.startServer(), qPrintable(server.error()));
+        // Retried once a second: back within two.
+        QTRY_COMPARE_WITH_TIMEOUT(linesWith(back), cycle + 1, 5000);
+        maxBackMs = qMax(maxBackMs, down.elapsed());
+        QVERIFY(button()->isChecked());
+        sendAndExpect(server, 10, cycle + 1);
+        if (QTest::currentTestFailed())
+            return;
+        if (cycle == 0)
+            rssAfterFirst = residentMiB();
+    }
+    const double rss = residentMiB();
+    // One loss line per restart and no failure lines for the retries in between.
+    QCOMPARE(linesWith(lost), cycles);
+    QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
+    qInfo("%d server restarts: every one reported once and reconnected, back at most %lld ms after the server; "
+          "resident %.1f MiB after the first, %.1f MiB at the end",
+          cycles, maxBackMs, rssAfterFirst, rss);
+    if (memoryIsMeasurable)
+        QVERIFY2(rss - rssAfterFirst < 16, qPrintable(QString::number(rss - rssAfterFirst)));
+}
+
+void tst_Ser2Net::serverNotThere_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("nothing listens") << "refused" << "отказал в подключении";
+    QTest::addRow("name does not resolve") << "unknown" << "не найден";
+    QTest::addRow("no port number") << "bad" << "не понят";
+    QTest::addRow("server never answers") << "silent" << "не отвечает, попытка прекращена";
+}
+
+void tst_Ser2Net::serverNotThere()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+
+    SilentServer silent;
+    QString port;
+    if (situation == QLatin1String("refused")) {
+        port = QStringLiteral("tcp://127.0.0.1:%1").arg(freeTcpPort());
+    } else if (situation == QLatin1String("unknown")) {
+        port = QStringLiteral("tcp://no-such-host.invalid:2000");
+    } else if (situation == QLatin1String("silent")) {
+        QVERIFY(silent.isValid());
+        port = QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port());
+    } else {
+        port = QStringLiteral("tcp://127.0.0.1");
+    }
+
+    // The window keeps answering while the worker waits for the server.
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    ticker.start();
+
+    const int linesBefore = logLines().size();
+    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(reason), 1, 2000);
+    QTest::qWait(200);
+    ticker.stop();
+    const QStringList after = logLines().mid(linesBefore);
+    // The failure is one line naming the port and the reason (the viewer's connect request
+    // itself writes nothing).
+    QVERIFY2(after.size() == 1 && after.at(0).contains(port), qPrintable(after.join(" | ")));
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QCOMPARE(window->Status()->text().section(QStringLiteral(" | "), 0, 0), QStringLiteral("Отключено"));
+
+    // One press tries again.
+    button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(reason), 2, 10000);
+}
+
+void tst_Ser2Net::rfc2217SettingsAndEscapedData()
+{
+    // Settings that are not the program's own, so that they can only come from the server.
+    Ser2NetServer server(Ser2NetServer::Rfc2217, QStringLiteral("57600e71"));
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    connectTo(server.url());
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(linesWith(QStringLiteral("Сервер %1 сообщил настройки своей линии: 57600 бод, 7E1").arg(server.url())),
+                 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
+    const qint64 bytesBefore = window->Status()->shown().bytes;
+    const qint64 framesBefore = frames();
+    QByteArray burst;
+    constexpr int count = 40;
+    for (int i = 0; i < count; ++i)
+        burst += escapedFrame(i);
+    QVERIFY(burst.count(char(0xFF)) >= count);
+    QVERIFY(server.line().write(burst));
+    // Every frame whole, and every byte counted once: 0xFF arrives single.
+    QTRY_COMPARE_WITH_TIMEOUT(frames() - framesBefore, qint64(count), 5000);
+    QTRY_COMPARE(window->Status()->shown().bytes - bytesBefore, qint64(burst.size()));
+    QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
+
+    QVERIFY2(window->Status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
+             qPrintable(window->Status()->text()));
+}
+
+QTEST_MAIN(tst_Ser2Net)
+#include "tst_ser2net.moc"
