@@ -237,7 +237,7 @@ void SerialTop::troubleLine(Trouble kind, const QString &text)
         connect(troubleTimer, &QTimer::timeout, this, &SerialTop::sayHeldTrouble);
     }
     if (!troubleTimer->isActive())
-        troubleTimer->start(int(qBound<qint64>(1, troubleWindowStartMs + 1000 - now, 1000)));
+        troubleTimer->start(int(qBound(qint64(1), troubleWindowStartMs + 1000 - now, qint64(1000))));
 }
 
 void SerialTop::sayHeldTrouble()
