@@ -2,6 +2,12 @@
 
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 #include "capturereader.h"
 
 CaptureWriter::~CaptureWriter()
@@ -77,7 +83,10 @@ bool CaptureWriter::flush()
             error = file.errorString();
             if (error.isEmpty())
                 error = QStringLiteral("nothing could be written");
-            written += done;
+            // The buffer began at a record's start: cutting the file back there keeps it readable
+            // to its end.
+            if (done > 0)
+                file.resize(written);
             buffer.clear();
             return false;
         }
@@ -85,6 +94,19 @@ bool CaptureWriter::flush()
     }
     written += done;
     buffer.clear();
+    return true;
+}
+
+bool CaptureWriter::sync()
+{
+    if (!flush())
+        return false;
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#endif
     return true;
 }
 

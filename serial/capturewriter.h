@@ -9,7 +9,7 @@
 // is described with CaptureReader). Buffers in memory and writes in large blocks, so a chunk
 // costs a copy and no system call; flush() pushes the buffer out (a recorder calls it now and
 // then, so that a crash loses little). Every call returns false once a write failed; the reason
-// is in errorString() and the file keeps whatever whole records reached it.
+// is in errorString() and the file is cut back to the whole records that reached it.
 class CaptureWriter
 {
 public:
@@ -27,6 +27,9 @@ public:
     // is written as several records with the same time.
     bool write(qint64 micros, const QByteArray &chunk);
     bool flush();
+    // Flushes and asks the system to put the file on the disk: a disk that took the bytes into
+    // its cache may still refuse them when it writes them out.
+    bool sync();
     // Flushes and closes; false if anything written since open() was lost.
     bool close();
 

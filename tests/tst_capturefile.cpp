@@ -9,6 +9,7 @@
 #include "capturereader.h"
 #include "capturerecorder.h"
 #include "capturewriter.h"
+#include "smalldisk.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ private slots:
     void writeFailureIsReported();
     void laterStampIsKeptInOrder();
     void recorderStopsAtAWriteFailure();
+    void recordingTakesItsNameAtTheEnd();
+    void recordingOnAFullDisk();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -290,7 +293,65 @@ void tst_CaptureFile::recorderStopsAtAWriteFailure()
     while (reader.next(&r))
         QCOMPARE(r.bytes, chunk);
     QVERIFY(reader.records() >= 60 && reader.records() < fed);
-    QVERIFY(reader.status() == CaptureReader::Ok || reader.status() == CaptureReader::Truncated);
+    // Cut back to its last whole record: nothing in it reads as damage.
+    QCOMPARE(reader.status(), CaptureReader::Ok);
+    QVERIFY(!QFileInfo::exists(name + ".part"));
+}
+
+// While it is written a recording lives under a temporary name; an earlier file of its name and a
+// .part a crash left behind stay untouched until it ends, and then it takes its name.
+void tst_CaptureFile::recordingTakesItsNameAtTheEnd()
+{
+    const QString name = path("session.vcap");
+    QFile earlier(name);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    earlier.close();
+    QFile crashed(name + ".part");
+    QVERIFY(crashed.open(QIODevice::WriteOnly) && crashed.write("crashed") == 7);
+    crashed.close();
+
+    CaptureRecorder recorder;
+    QSignalSpy log(&recorder, &CaptureRecorder::logLine);
+    QVERIFY(recorder.start(name));
+    QCOMPARE(recorder.fileName(), name);
+    QCOMPARE(recorder.partName(), name + ".part2");
+    recorder.record("abc", CaptureRecorder::stamp());
+    QTRY_VERIFY(QFileInfo(recorder.partName()).size() > CaptureReader::headerBytes);
+
+    const auto contents = [](const QString &fileName) {
+        QFile f(fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    QCOMPARE(contents(name), QByteArray("earlier"));
+    recorder.stop();
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(!QFileInfo::exists(name + ".part2"));
+    QCOMPARE(contents(name + ".part"), QByteArray("crashed"));
+    CaptureReader reader;
+    QVERIFY(reader.open(name));
+    CaptureReader::Record r;
+    QVERIFY(reader.next(&r));
+    QCOMPARE(r.bytes, QByteArray("abc"));
+    QVERIFY(!reader.next(&r));
+    QCOMPARE(reader.status(), CaptureReader::Ok);
+    QVERIFY2(log.last().at(0).toString().startsWith(QStringLiteral("Запись остановлена: ")),
+             qPrintable(log.last().at(0).toString()));
+}
+
+// On a disk too full to take even the header no file is left, and the line gives the system's reason.
+void tst_CaptureFile::recordingOnAFullDisk()
+{
+    SmallDisk disk(0);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    CaptureRecorder recorder;
+    QSignalSpy log(&recorder, &CaptureRecorder::logLine);
+    const QString name = QDir(disk.path()).filePath("full.vcap");
+    QVERIFY(!recorder.start(name));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(disk.files(), QStringList());
+    QCOMPARE(log.count(), 1);
+    QVERIFY2(log.last().at(0).toString().contains("No space left on device"), qPrintable(log.last().at(0).toString()));
 }
 
 QTEST_GUILESS_MAIN(tst_CaptureFile)

@@ -17,6 +17,7 @@
 #include "graph_plotter.h"
 #include "graphfile.h"
 #include "mainwindow.h"
+#include "smalldisk.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ private slots:
     void secondSaveInTheSameSecond();
     void failedSaveLeavesNoFile_data();
     void failedSaveLeavesNoFile();
+    void fullDiskLeavesNoGraphFile();
     void contextMenuSavesAndReportsFiles();
     void contextMenuReportsAFailedSave();
     void loadShowsTheCurvesAgain();
@@ -560,6 +562,29 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
     QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList{"earlier_graphs.txt"});
     QCOMPARE(readFile(earlier.fileName()), QByteArray("kept\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("nolog")));
+}
+
+// A real full file system (not a size limit): the pair is written, put on the disk and refused
+// there or before; neither file is left and the report gives the system's reason.
+void tst_GraphFiles::fullDiskLeavesNoGraphFile()
+{
+    SmallDisk disk(4096);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    QVERIFY(QDir::setCurrent(disk.path()));
+    QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
+    for (int n = 0; n < 2000; ++n)
+        plotter->AddPointAtKey(3, n * 0.01, n);
+    QSignalSpy log(plotter, &graph_plotter::appendLog);
+    plotter->on_saveGraphsToFile(QStringLiteral("h"));
+    QVERIFY(!plotter->LastSaveOk());
+    QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(log.count(), 1);
+    const QString report = log.at(0).at(0).toString();
+    QVERIFY2(report.startsWith(QStringLiteral("Ошибка: графики не сохранены: "))
+                     && report.endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(report));
+    QDir::setCurrent(dir->path());
 }
 
 void tst_GraphFiles::contextMenuSavesAndReportsFiles()

@@ -148,6 +148,10 @@
         <source>Запись остановлена: %1, %2 байт принято, файл %3 байт</source>
         <translation>Recording stopped: %1, %2 bytes received, file %3 bytes</translation>
     </message>
+    <message>
+        <source>Запись остановлена, но не получила имя %1: %2; %3 байт записаны в %4</source>
+        <translation>Recording stopped but could not be named %1: %2; %3 bytes are in %4</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

@@ -88,6 +88,21 @@ bool AtomicFile::commit()
     return true;
 }
 
+bool AtomicFile::syncToDisk(QFileDevice &file, QString *reason)
+{
+    if (!file.flush()) {
+        *reason = file.errorString();
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        *reason = systemReason(errno);
+        return false;
+    }
+#endif
+    return true;
+}
+
 bool AtomicFile::save(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     AtomicFile file(fileName);

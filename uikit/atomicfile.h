@@ -22,6 +22,9 @@ public:
     bool commit();
     QString error() const { return why; }
 
+    // Puts an open file's bytes on the disk; false with the system's reason when the disk refuses.
+    static bool syncToDisk(QFileDevice &file, QString *reason);
+
     // The whole of `bytes` as `fileName`; on failure no file is left and *error says why.
     static bool save(const QString &fileName, const QByteArray &bytes, QString *error);
 

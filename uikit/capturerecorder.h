@@ -9,7 +9,9 @@
 
 // Records received chunks into a capture file, in the GUI thread. Chunks carry their arrival
 // stamp (stamp(), taken where they arrived); the file is flushed twice a second, and a write
-// failure ends the recording with one log line and its reason.
+// failure ends the recording with one log line and its reason. The file is written under a
+// temporary name beside its own (partName()) and takes its name when the recording ends: a
+// recording is never seen half-written under its name, and a crash leaves it as the .part file.
 class CaptureRecorder : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,9 @@ public:
     static qint64 stamp();
 
     bool isRecording() const { return writer.isOpen(); }
-    QString fileName() const { return writer.fileName(); }
+    // The name the recording takes when it ends.
+    QString fileName() const { return target; }
+    QString partName() const { return writer.fileName(); }
     qint64 size() const { return writer.size(); }
 
 public slots:
@@ -41,8 +45,10 @@ signals:
 private:
     void fail();
     void flushNow();
+    bool finish(QString *reason);
 
     CaptureWriter writer;
+    QString target;
     qint64 startStamp = 0;
     QTimer flushTimer;
 };

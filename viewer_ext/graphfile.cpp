@@ -1,5 +1,7 @@
 #include "graphfile.h"
 
+#include "atomicfile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -210,6 +212,13 @@ GraphFile::Saved GraphFile::write(QFile &txt, QFile &bin, const QString &header,
                 fail(out.binName, bin.errorString());
             writeLine(line);
         }
+    }
+    if (failedName.isEmpty()) {
+        QString why;
+        if (!AtomicFile::syncToDisk(txt, &why))
+            fail(out.txtName, why);
+        else if (!AtomicFile::syncToDisk(bin, &why))
+            fail(out.binName, why);
     }
     txt.close();
     bin.close();
