@@ -1,11 +1,11 @@
 #include "serialtop.h"
 
-#include <QDateTime>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "capturerecorder.h"
@@ -219,8 +219,10 @@ void SerialTop::candidateFailed(TrackerFrameDecoder::Failure failure, const ucha
 
 void SerialTop::troubleLine(Trouble kind, const QString &text)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (troubleWindowStartMs < 0 || now - troubleWindowStartMs >= 1000 || now < troubleWindowStartMs) {
+    // A monotonic clock: a wall-clock step must neither hold lines back nor let a flood through.
+    using namespace std::chrono;
+    const qint64 now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (troubleWindowStartMs < 0 || now - troubleWindowStartMs >= 1000) {
         sayHeldTrouble();
         troubleWindowStartMs = now;
         troubleLines = 0;
