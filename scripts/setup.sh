@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot2.1-qt6 libgl-dev
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-    socat xvfb xauth ser2net
+    socat xvfb xauth ser2net iproute2
     clang libclang-rt-14-dev
     ccache
     dpkg-dev file lintian man-db

@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include "linkaddress.h"
 #include "portlist.h"
 #include "serialworker.h"
@@ -31,6 +35,7 @@ private slots:
     void telnetAnswersEachRequestOnce();
     void telnetReadsTheServersLineSettings();
     void rfc2217ServerInThisProcess();
+    void vanishedServerIsNoticed();
 
 private:
     static serialPortSettings_t settingsFor(const QString &name);
@@ -389,6 +394,71 @@ void tst_NetworkPort::rfc2217ServerInThisProcess()
     peer->readAll();
     QCOMPARE(worker.sendData(QByteArray::fromHex("01ff02")), 0);
     QTRY_COMPARE(fromClient += peer->readAll(), QByteArray::fromHex("01ffff02"));
+}
+
+// A server whose network vanishes (a pulled cable, a router that dropped the connection) sends
+// nothing, not even a close: only the keepalive probes find out. The loopback device of a network
+// of the test's own is taken down under an open link.
+void tst_NetworkPort::vanishedServerIsNoticed()
+{
+    const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    QVERIFY(home >= 0);
+    if (::unshare(CLONE_NEWNET) != 0) {
+        ::close(home);
+        QSKIP("a network of the test's own needs root (unshare)");
+    }
+    const auto loopback = [](const char *state) {
+        return QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", state}) == 0;
+    };
+    struct Back
+    {
+        int home;
+        ~Back()
+        {
+            ::setns(home, CLONE_NEWNET);
+            ::close(home);
+        }
+    } back{home};
+    if (!loopback("up"))
+        QSKIP("the ip command cannot bring up the loopback device");
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    SerialWorker worker;
+    QSignalSpy lost(&worker, &SerialWorker::linkLost);
+    QSignalSpy rx(&worker, &SerialWorker::logRx);
+    serialPortSettings_t s = settingsFor(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    QCOMPARE(worker.openPort(&s), 0);
+    QVERIFY(server.waitForNewConnection(2000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    peer->write("before");
+    peer->flush();
+    QTRY_COMPARE(rx.count(), 1);
+
+    QVERIFY(loopback("down"));
+    QElapsedTimer silence;
+    silence.start();
+    const int probesMs = 1000 * (SerialWorker::keepAliveIdleS
+                                 + SerialWorker::keepAliveIntervalS * SerialWorker::keepAliveProbes);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, probesMs + 5000);
+    // Not before the first probe was due: the line was only quiet until then.
+    QVERIFY2(silence.elapsed() >= 1000 * SerialWorker::keepAliveIdleS, qPrintable(QString::number(silence.elapsed())));
+    qInfo("the vanished server was noticed after %lld ms: %s", silence.elapsed(),
+          qPrintable(lost.at(0).at(0).toString()));
+    QTest::qWait(500);
+    QCOMPARE(lost.count(), 1);
+
+    // The network back: the same worker connects again.
+    QVERIFY(loopback("up"));
+    QCOMPARE(worker.openPort(&s), 0);
+    QVERIFY(server.waitForNewConnection(2000));
+    peer = server.nextPendingConnection();
+    rx.clear();
+    peer->write("after");
+    peer->flush();
+    QTRY_COMPARE(rx.count(), 1);
+    QCOMPARE(rx.at(0).at(0).toByteArray(), QByteArray("after"));
+    worker.closePort();
 }
 
 QTEST_GUILESS_MAIN(tst_NetworkPort)

@@ -67,6 +67,8 @@ private slots:
     void failedSaveIsToldOnce();
     void failedSaveAtExitGoesToStandardError();
     void geometryStaysOnTheScreen();
+    void rememberedPortComesBack_data();
+    void rememberedPortComesBack();
 
 private:
     QString settingsFile() const { return config->filePath(QStringLiteral("Vandor/tst_windowsettings.conf")); }
@@ -234,6 +236,30 @@ void tst_WindowSettings::failedSaveAtExitGoesToStandardError()
 }
 
 // A geometry remembered from a larger screen (or edited) would make a window of gigabytes.
+void tst_WindowSettings::rememberedPortComesBack_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("listed port") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::addRow("serial server") << "tcp://bench-pi.local:3333" << "tcp://bench-pi.local:3333";
+    QTest::addRow("rfc2217 server") << "rfc2217://10.0.0.7:2217" << "rfc2217://10.0.0.7:2217";
+    QTest::addRow("adapter that is gone") << "/dev/ttyACM9" << "/dev/ttyS0";
+}
+
+void tst_WindowSettings::rememberedPortComesBack()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, shown);
+    {
+        Window w;
+        QVERIFY(w.settings->save(remembered, false));
+    }
+    Window w;
+    w.settings->restore();
+    QCOMPARE(w.ports->currentText(), shown);
+    QCOMPARE(w.ports->findText(QStringLiteral("/dev/ttyACM9")), -1);
+}
+
 void tst_WindowSettings::geometryStaysOnTheScreen()
 {
     {

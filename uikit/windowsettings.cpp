@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "atomicfile.h"
+#include "linkaddress.h"
 #include "logline.h"
 
 #ifdef Q_OS_UNIX
@@ -152,7 +153,13 @@ void WindowSettings::restore()
         if (checked.isValid() && checked.toBool() != box->isChecked())
             box->click();
     }
-    const int index = portBox->findText(settings.value(portKey).toString());
+    const QString port = settings.value(portKey).toString();
+    int index = portBox->findText(port);
+    // A server's address is never among the listed ports; a serial port that is gone stays gone.
+    if (index < 0 && LinkAddress::isNetwork(port)) {
+        portBox->addItem(port);
+        index = portBox->count() - 1;
+    }
     if (index >= 0)
         portBox->setCurrentIndex(index);
 }

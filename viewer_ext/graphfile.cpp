@@ -1,7 +1,5 @@
 #include "graphfile.h"
 
-#include "atomicfile.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -10,6 +8,8 @@
 #include <QtEndian>
 
 #include <cstring>
+
+#include "atomicfile.h"
 
 namespace {
 
