@@ -1,45 +1,27 @@
 #include "serialtop.h"
 
 #include <QMetaObject>
-#include <QThread>
 
 #include <memory>
 
 #include "serialworker.h"
 
-SerialTop::SerialTop()
-    : QObject(nullptr)
-{
-}
+SerialTop::SerialTop() = default;
 
 SerialTop::~SerialTop() = default;
 
-// Runs in the worker thread; the worker and its port are created here so they belong to it.
+// Runs in the worker thread.
 void SerialTop::init()
 {
-    worker = new SerialWorker();
     // A picture of the height curve takes a couple of milliseconds, which leaves room in the
     // delay to the screen for reading the line half as often as the default.
-    worker->setGatherMs(10);
-    // The worker goes with its thread, so that the port is closed when the program ends.
-    connect(QThread::currentThread(), &QThread::finished, worker, &QObject::deleteLater);
-
-    connect(worker, &SerialWorker::logInfo, this, &SerialTop::logInfo);
-    connect(worker, &SerialWorker::logWarning, this, &SerialTop::logWarning);
-    connect(worker, &SerialWorker::logError, this, &SerialTop::logError);
-    connect(worker, &SerialWorker::logTx, this, &SerialTop::logTx);
+    startWorker(10);
     connect(worker, &SerialWorker::logRx, this, &SerialTop::logRx);
     connect(worker, &SerialWorker::connectedChanged, this, &SerialTop::connectedChanged);
-    connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
-    connect(worker, &SerialWorker::chunkArrived, this, &SerialTop::chunkArrived);
-    connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) { emit linkLost(portName, reason); });
     connect(worker, &SerialWorker::openFailed, this,
             [this](int kind, const QString &detail) { emit openFailed(portName, kind, detail); });
     connect(worker, &SerialWorker::modemLinesMissing, this, [this] { emit modemLinesMissing(portName); });
-    connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
-        emit serverLineSettings(portName, baud, data, parity, stop);
-    });
 
     emit logInfo(tr("Serial port initialized"));
 }

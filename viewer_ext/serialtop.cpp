@@ -1,7 +1,6 @@
 #include "serialtop.h"
 
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 
 
 SerialTop::SerialTop()
-    : QObject(nullptr)
 {
     qRegisterMetaType<LinkCounters>("LinkCounters");
 }
@@ -52,23 +50,10 @@ void SerialTop::Init()
     connected = false;
     logColor = QColor(255, 255, 255, 255);
 
-    worker = new SerialWorker();
-    // The worker goes with its thread, so that the port is closed when the program ends.
-    connect(QThread::currentThread(), &QThread::finished, worker, &QObject::deleteLater);
-
-    connect(worker, &SerialWorker::logInfo, this, &SerialTop::logInfo);
-    connect(worker, &SerialWorker::logWarning, this, &SerialTop::logWarning);
-    connect(worker, &SerialWorker::logError, this, &SerialTop::logError);
-    connect(worker, &SerialWorker::logTx, this, &SerialTop::logTx);
+    startWorker(SerialWorker::gatherMs);
     connect(worker, &SerialWorker::logRx, this, &SerialTop::_logRx);
-    connect(worker, &SerialWorker::increaseRxCount, this, &SerialTop::increaseRxCount);
-    connect(worker, &SerialWorker::chunkArrived, this, &SerialTop::chunkArrived);
-    connect(worker, &SerialWorker::increaseTxCount, this, &SerialTop::increaseTxCount);
     connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
     connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
-    connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
-        emit serverLineSettings(portName, baud, data, parity, stop);
-    });
 
     // Counting costs an increment per frame; the totals leave the thread only a few times a second.
     countersTimer = new QTimer(this);

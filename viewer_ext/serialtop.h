@@ -8,14 +8,14 @@
 #include <QVector>
 
 #include "linkcounters.h"
+#include "serialtopbase.h"
 #include "trackerframedecoder.h"
 
 class QTimer;
-class SerialWorker;
 
 // The window's handle on the serial link. Lives in the worker thread: the public connect and
 // disconnect slots only post the work there, everything else runs there.
-class SerialTop : public QObject, private TrackerFrameDecoder::Sink
+class SerialTop : public SerialTopBase, private TrackerFrameDecoder::Sink
 {
     Q_OBJECT
 
@@ -30,27 +30,12 @@ public:
     const TrackerFrameDecoder &Decoder() const { return decoder; }
 
 signals:
-    void logInfo(QString message);
-    void logWarning(QString message);
-    void logError(QString message);
-    void logTx(QByteArray data);
     void logRcvdData(QByteArray data);
-    void increaseTxCount(int count);
-    void increaseRxCount(int count);
-    // Forwarded from the worker: see SerialWorker::chunkArrived.
-    void chunkArrived(qint64 firstReadNs, int bytes);
     void appendLog(QString s, bool new_line, QColor color);
-    void connectedChanged(bool state);
     // A copy of the reported entries: the decoder goes on overwriting its own arrays.
     void rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size);
     void rcvSels(int id, float r, float v, float snr);
     void rcvNewMeas();
-    // The open port failed and was closed by the worker; followed by connectedChanged(false).
-    void linkLost(QString port, QString reason);
-    // `kind` is a SerialWorker::OpenFailure; emitted after the log line that ends the attempt.
-    void openFailed(QString port, int kind, QString detail);
-    // Forwarded from the worker: see SerialWorker::serverLineSettings.
-    void serverLineSettings(QString port, qint32 baudRate, int dataBits, int parity, int stopBits);
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
     // Every received chunk with its arrival stamp (CaptureRecorder::stamp()), while recording.
@@ -100,12 +85,10 @@ private:
     void troubleLine(Trouble kind, const QString &text);
     void sayHeldTrouble();
 
-    SerialWorker *worker = nullptr;
     bool logRxByteEn = false;
     bool logTxByteEn = false;
     bool connected = false;
     bool recording = false;
-    QString portName;
     int openFailureKind = -1;
     QString openFailureDetail;
 
