@@ -250,7 +250,7 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
         linkPort = ui->comboBox_com_list->currentText();
         ++switchesAhead;
         serialTop->ConnectToPort(linkPort);
-        plotStarted = false;
+        plotSession.disarm();
     } else {
         statusLine->setDisconnected();
         serialTop->DisconnectFromPort();
@@ -290,7 +290,7 @@ void MainWindow::prepareReplay()
     CapturePlayer *player = capture->Player();
     plotter->setClock([player] { return player->clock(); });
     replayClock = true;
-    plotStarted = false;
+    plotSession.disarm();
     ++switchesAhead;
     serialTop->StartReplay();
 }
@@ -379,7 +379,7 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
     if (size <= 0 || switchesAhead > 0)
         return;
     size = qMin(size, id.size());
-    if (plotter->PointCount() + size > plotPointLimit)
+    if (plotSession.objectsStartOver(plotter->PointCount(), size))
         restartPlot(qint64(t));
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
@@ -397,15 +397,8 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
     if (switchesAhead > 0)
         return;
     const qint64 now = plotter->now();
-    if (!plotStarted) {
-        plotStarted = true;
+    if (plotSession.takeResult(now, plotter->PointCount()))
         restartPlot(now);
-    } else if (quint64(now - plotTimeRef) > quint64(plotResetMs)) {
-        // Unsigned on purpose: a clock set back behind the reference restarts the plot too.
-        restartPlot(now);
-    } else if (plotter->PointCount() >= plotPointLimit) {
-        restartPlot(now);
-    }
 
     // The label is built from the last result before the picture.
     resultR = r;
@@ -426,7 +419,7 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 void MainWindow::restartPlot(qint64 now)
 {
     plotter->ResetGraphs();
-    plotTimeRef = now;
+    plotSession.restarted(now);
 }
 
 QString MainWindow::resultText(float r, float v, float snr) const

@@ -10,6 +10,7 @@
 
 #include "graphcsv.h"
 #include "graphfile.h"
+#include "plotsession.h"
 
 class AutoReconnect;
 class CaptureControls;
@@ -43,7 +44,7 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int trackerRowCount = 16;
-    static constexpr qint64 plotResetMs = 600000;
+    static constexpr qint64 plotResetMs = PlotSession::resetMs;
     // Ten minutes at the line rate hold under half of this; a faster stream (a flood, a replay) restarts
     // the plot when it is full, so memory stays bounded and every saved file can be loaded again.
     static constexpr qint64 plotPointLimit = GraphFile::maxPoints;
@@ -109,8 +110,7 @@ private:
     SerialTop *serialTop = nullptr;
     std::vector<TrackerRow> trackerRows;
     graph_plotter *plotter = nullptr;
-    bool plotStarted = false;
-    qint64 plotTimeRef = 0;
+    PlotSession plotSession{plotPointLimit};
     // Sources asked of the worker that it has not yet turned to: what it decodes until then
     // is from the source before, and must not start the new one's plot.
     int switchesAhead = 0;
