@@ -22,7 +22,18 @@ QString NameShortener::port(const QString &port, const QFontMetrics &metrics, in
     const QString shown = device(port);
     if (metrics.horizontalAdvance(shown) <= width)
         return shown;
-    return metrics.elidedText(shown, Qt::ElideMiddle, qMax(0, width));
+    // What tells two adapters of one make apart is at the end (serial number, interface); the start
+    // keeps a little of the make.
+    // Only a wide room keeps some of the make at the start.
+    const int headRoom = width >= 40 * metrics.averageCharWidth() ? width / 6 : 0;
+    int head = 0;
+    while (head < shown.size() && metrics.horizontalAdvance(shown.left(head + 1)) <= headRoom)
+        ++head;
+    const int tailRoom = width - metrics.horizontalAdvance(shown.left(head) + ellipsis);
+    int tail = 0;
+    while (tail < shown.size() - head - 1 && metrics.horizontalAdvance(shown.right(tail + 1)) <= tailRoom)
+        ++tail;
+    return shown.left(head) + ellipsis + shown.right(tail);
 }
 
 QString NameShortener::file(const QString &name, const QFontMetrics &metrics, int width)

@@ -22,10 +22,20 @@ void StaleView::frame()
         restore();
 }
 
+void StaleView::frameAfterPause()
+{
+    constexpr int graceMs = 250;
+    if (stale && sinceEnd.isValid() && sinceEnd.elapsed() < graceMs)
+        return;
+    frame();
+}
+
 void StaleView::setLinked(bool linked)
 {
     if (!linked)
         linkEnded();
+    else
+        sinceEnd.invalidate();
 }
 
 void StaleView::linkEnded()
@@ -34,6 +44,7 @@ void StaleView::linkEnded()
     if (stale || lastFrameMs < 0)
         return;
     stale = true;
+    sinceEnd.start();
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(lastFrameMs);
     const QString when = last.date() == QDate::currentDate() ? last.toString(QStringLiteral("HH:mm:ss"))
                                                               : last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

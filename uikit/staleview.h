@@ -1,6 +1,7 @@
 #ifndef STALEVIEW_H
 #define STALEVIEW_H
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPalette>
@@ -24,6 +25,9 @@ public:
 public slots:
     // A frame reached the readings; called at the line rate, so it does next to nothing while live.
     void frame();
+    // A frame whose end was confirmed by a pause in the stream: one closed just after the link
+    // ended, before the next link, is the old link's last, not news.
+    void frameAfterPause();
     void setLinked(bool linked);
     // The link ended (the operator's disconnect, a lost line): whatever the readings show is old.
     void linkEnded();
@@ -42,6 +46,7 @@ private:
     QList<Watched> watched;
     bool stale = false;
     qint64 lastFrameMs = -1;
+    QElapsedTimer sinceEnd;
 };
 
 #endif // STALEVIEW_H

@@ -174,13 +174,18 @@ void StatusLine::arrange()
     }
     if (needed(state) > width)
         state = stateText(Device, width);
+    while (needed(state) > width && dropOne(rankExtra)) {
+    }
+    // The fields the window added (the recording's size) stay while the detail keeps a readable end.
+    const auto roomForState = [&] { return width - (needed(QString()) - widthOf(stateLabel, QString())); };
+    const int fewest = widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
+    if (needed(state) > width && stateKind != Detail::None) {
+        while (roomForState() < fewest && dropOne(INT_MAX)) {
+        }
+        state = stateText(Cut, roomForState());
+    }
     while (needed(state) > width && dropOne(INT_MAX)) {
     }
-    if (needed(state) > width) {
-        const int others = needed(QString()) - widthOf(stateLabel, QString());
-        state = stateText(Cut, width - others);
-    }
-
     if (stateLabel->text() != state)
         stateLabel->setText(state);
     int x = 0;

@@ -400,7 +400,10 @@ void MainWindow::on_timerRxByteStatusReset()
 void MainWindow::on_heightDecoded(float metres)
 {
     ++counters.frames;
-    staleView->frame();
+    if (feeding)
+        staleView->frame();
+    else
+        staleView->frameAfterPause();
     addPlotPoint(0, metres);
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
