@@ -389,6 +389,13 @@ void tst_Appearance::portBoxLockedWhileConnected()
     QTRY_VERIFY(box->isEnabled());
     QVERIFY(scan->isEnabled());
 
+    // A port that does not open leaves the box free for another name.
+    box->setCurrentText(QStringLiteral("/dev/nonexistent-port-of-the-test"));
+    button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 5000);
+    QTRY_VERIFY(box->isEnabled());
+    QVERIFY(scan->isEnabled());
+
     // A lost line ends the lock too, once the window shows it disconnected.
     connectTo(line.devicePath());
     QVERIFY(!box->isEnabled());

@@ -178,8 +178,8 @@ void StatusLine::arrange()
     }
     // The fields the window added (the recording's size) stay while the detail keeps a readable end.
     const auto roomForState = [&] { return width - (needed(QString()) - widthOf(stateLabel, QString())); };
-    const int fewest = widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
     if (needed(state) > width && stateKind != Detail::None) {
+        const int fewest = widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
         while (roomForState() < fewest && dropOne(INT_MAX)) {
         }
         state = stateText(Cut, roomForState());
