@@ -4,7 +4,9 @@
 #include <QStatusBar>
 #include <QtTest>
 
-#include "elidinglabel.h"
+#include <algorithm>
+
+#include "nameshortener.h"
 #include "statusline.h"
 
 namespace {
@@ -29,13 +31,14 @@ class tst_StatusLine : public QObject
 private slots:
     void fieldsOfEachProgram_data();
     void fieldsOfEachProgram();
-    void narrowBarKeepsTheCountersWhole();
+    void narrowBarGivesWayByRank();
+    void shortenedNames_data();
+    void shortenedNames();
     void countsStartAtTheOperatorsConnect();
     void lostLinkKeepsItsReasonUntilDisconnect();
     void silenceWarnsOnlyWhileConnected();
     void bytesWithoutFramesAreToldApart();
     void extraFieldComesBeforeTheAge();
-    void longPortNameFollowsPortAndFont();
 };
 
 void tst_StatusLine::fieldsOfEachProgram_data()
@@ -160,6 +163,9 @@ void tst_StatusLine::extraFieldComesBeforeTheAge()
     extra->setText(QStringLiteral("Запись: 12 КБ"));
     line.setConnected(true, QStringLiteral("p"));
     line.setCounters(counts(6, 1));
+    window.resize(1400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     line.refresh();
     const QString text = line.text();
     QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) > text.indexOf(QStringLiteral("Ресинхр.")), qPrintable(text));
@@ -167,84 +173,117 @@ void tst_StatusLine::extraFieldComesBeforeTheAge()
     QVERIFY(extra->isVisibleTo(&window));
 }
 
-// Too little room for every field: the state and the age give way with an ellipsis, the counters
-// are read whole, and the line's text stays the whole text.
-void tst_StatusLine::narrowBarKeepsTheCountersWhole()
+// Any width: the fields shown are those of the highest ranks, the state and the no-data warning
+// are whole, the port keeps its whole path while counters can go, and its device part while the
+// error counters can; nothing overlaps or runs past the bar, and the line's text stays whole.
+void tst_StatusLine::narrowBarGivesWayByRank()
 {
     const QString port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0");
     QMainWindow window;
     window.setCentralWidget(new QWidget);
     StatusLine line(window.statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
-    line.setCounters(counts(123456, 7890, 12, 3));
-    line.setConnected(false, QString());
-    line.setDisconnected();
+    QLabel *extra = line.addField();
+    extra->setText(QStringLiteral("Запись: 12 КБ"));
     line.setConnected(true, port);
     line.setCounters(counts(223456, 8890, 14, 3));
-    window.resize(850, 200);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    line.refresh();
-    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(line.warnsNoData(), 4000);
+    auto *box = window.statusBar()->findChild<QWidget *>(QStringLiteral("statusFields"));
+    QVERIFY(box);
 
-    int shrunk = 0;
-    for (QLabel *label : window.statusBar()->findChildren<QLabel *>()) {
-        if (label->text().isEmpty())
-            continue;
-        if (auto *eliding = qobject_cast<ElidingLabel *>(label)) {
-            if (eliding->shownText() != eliding->text()) {
-                QVERIFY2(eliding->shownText().endsWith(QChar(0x2026)), qPrintable(eliding->shownText()));
-                ++shrunk;
-            }
-            continue;
+    // Lowest rank first, as they give way.
+    const QStringList ranks{"Байт:", "Кадров:", "Ошибки конца:", "Ошибки CRC:", "Запись:"};
+    const QString rate = QStringLiteral(" кадр/с");
+    const QChar ellipsis(0x2026);
+    int sawWhole = 0, sawDevice = 0, sawCut = 0;
+    for (int width = 2000; width >= 450; width -= 25) {
+        window.resize(width, 200);
+        QApplication::processEvents();
+        line.refresh();
+        QLabel *state = nullptr;
+        QLabel *warning = nullptr;
+        QStringList shown;
+        int right = -1;
+        QList<QLabel *> labels = box->findChildren<QLabel *>();
+        std::sort(labels.begin(), labels.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        for (QLabel *label : labels) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            QVERIFY2(label->x() > right && label->geometry().right() < box->width(), qPrintable(label->text()));
+            right = label->geometry().right();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(label->text()));
+            if (label->text().startsWith(QStringLiteral("Подключено: ")))
+                state = label;
+            else if (label->text().startsWith(QStringLiteral("Нет данных")))
+                warning = label;
+            else
+                shown << label->text();
         }
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                 qPrintable(label->text()));
-        QVERIFY(label->geometry().right() <= window.statusBar()->width());
+        QVERIFY2(state, qPrintable(QString::number(width)));
+        QVERIFY(warning);
+        QCOMPARE(warning->text(), QStringLiteral("Нет данных %1 с").arg(warning->text().section(' ', 2, 2)));
+        QVERIFY2(state->text().endsWith(QStringLiteral("port0")), qPrintable(QString::number(width) + state->text()));
+        QVERIFY(line.text().contains(port));
+        QVERIFY(line.text().contains(QStringLiteral("Байт: 223456")));
+
+        const auto has = [&](const QString &start) {
+            return std::any_of(shown.cbegin(), shown.cend(), [&](const QString &t) { return t.contains(start); });
+        };
+        // A field shows only with every field above it.
+        for (int i = 0; i + 1 < ranks.size(); ++i)
+            QVERIFY2(!has(ranks.at(i)) || has(ranks.at(i + 1)), qPrintable(shown.join(" | ")));
+        QVERIFY2(!has(rate) || has(ranks.first()), qPrintable(shown.join(" | ")));
+        const QString detail = state->text().mid(12);
+        if (detail == port) {
+            ++sawWhole;
+        } else if (detail == QString(ellipsis) + QStringLiteral("/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0")) {
+            ++sawDevice;
+            QVERIFY2(!has(rate) && !has(QStringLiteral("Байт:")), qPrintable(shown.join(" | ")));
+        } else {
+            ++sawCut;
+            QVERIFY2(!has(QStringLiteral("Кадров:")) && !has(QStringLiteral("Ошибки")), qPrintable(shown.join(" | ")));
+            QVERIFY2(detail.count(ellipsis) >= 1, qPrintable(detail));
+        }
     }
-    QVERIFY(shrunk >= 1);
-    QVERIFY2(line.text().startsWith(QStringLiteral("Подключено: /dev/")), qPrintable(line.text()));
-    QVERIFY2(line.text().contains(QStringLiteral("Байт: 100000 | Кадров: 1000")), qPrintable(line.text()));
+    QVERIFY2(sawWhole > 0 && sawDevice > 0 && sawCut > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(sawWhole).arg(sawDevice).arg(sawCut)));
 }
 
-// A long port name is shortened in the middle to a fixed room; a new port or a larger font
-// shortens it anew.
-void tst_StatusLine::longPortNameFollowsPortAndFont()
+void tst_StatusLine::shortenedNames_data()
 {
-    const QString prefix = QStringLiteral("Подключено: ");
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    StatusLine line(window.statusBar(), {});
-    QLabel *state = nullptr;
-    const auto shownPort = [&] {
-        line.refresh();
-        state = nullptr;
-        for (auto *label : window.statusBar()->findChildren<ElidingLabel *>()) {
-            if (label->text().startsWith(prefix))
-                state = label;
-        }
-        return state ? state->text().mid(prefix.size()) : QString();
-    };
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QString>("kept");
+    QTest::addRow("by-id port, roomy") << "port" << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 60
+                                       << "usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+    QTest::addRow("by-id port, tight") << "port" << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 24
+                                       << "A10K3XYZ-if00-port0";
+    QTest::addRow("short port") << "port" << "/dev/ttyUSB0" << 14 << "ttyUSB0";
+    QTest::addRow("recording") << "file" << "2026_12_13 22_49_34_rx.vcap" << 12 << "2026_12_13 22_49_34";
+    QTest::addRow("older recording") << "file" << "session-2026-12-13_22-49-34_rx.vcap" << 20 << "2026-12-13_22-49-34";
+    QTest::addRow("file without a time") << "file" << "bench_run_of_the_long_afternoon.vcap" << 16 << ".vcap";
+}
 
-    line.setConnected(true, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0"));
-    QString shown = shownPort();
-    QVERIFY(state);
-    QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0"))
-                     && shown.contains(QChar(0x2026)),
-             qPrintable(shown));
-    QVERIFY(state->fontMetrics().horizontalAdvance(shown) <= 120);
-
-    line.setConnected(false, QString());
-    line.setDisconnected();
-    line.setConnected(true, QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303_Serial_B77Q-if01-port1"));
-    shown = shownPort();
-    QVERIFY2(shown.endsWith(QStringLiteral("port1")), qPrintable(shown));
-
-    QFont font = state->font();
-    font.setPointSize(font.pointSize() * 2);
-    state->setFont(font);
-    const QString larger = shownPort();
-    QVERIFY2(larger.size() < shown.size(), qPrintable(larger));
-    QVERIFY(state->fontMetrics().horizontalAdvance(larger) <= 120);
+// Shortened names keep what tells them apart.
+void tst_StatusLine::shortenedNames()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, chars);
+    QFETCH(QString, kept);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = chars * metrics.averageCharWidth();
+    const QString shown = kind == QLatin1String("port") ? NameShortener::port(name, metrics, width)
+                                                        : NameShortener::file(name, metrics, width);
+    QVERIFY2(shown.contains(kept), qPrintable(shown));
+    // Only the stamp of a file may overrun the room, never by more than itself.
+    const QString ellipsis(QChar(0x2026));
+    const int most = kind == QLatin1String("port") ? width : qMax(width, metrics.horizontalAdvance(ellipsis + kept + ellipsis));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= most, qPrintable(shown));
+    if (shown != name)
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
 }
 
 QTEST_MAIN(tst_StatusLine)

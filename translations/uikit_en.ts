@@ -349,6 +349,13 @@
     </message>
 </context>
 <context>
+    <name>StaleView</name>
+    <message>
+        <source>Значения устарели: последние данные приняты в %1</source>
+        <translation>Old values: the last data arrived at %1</translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>Отключено</source>

@@ -15,6 +15,7 @@
 
 #include "captureplayer.h"
 #include "capturerecorder.h"
+#include "savename.h"
 #include "statusline.h"
 
 namespace {
@@ -124,7 +125,7 @@ void CaptureControls::updateField()
 void CaptureControls::chooseRecording()
 {
     const QString suggested = QDir::current().filePath(
-            QStringLiteral("%1_rx.vcap").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))));
+            SaveName::stamped(QStringLiteral("rx.vcap")));
     const QString name = QFileDialog::getSaveFileName(window, tr("Записывать принятые байты"), suggested,
                                                       tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
     if (!name.isEmpty())

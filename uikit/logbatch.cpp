@@ -1,8 +1,10 @@
 #include "logbatch.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
+#include "contrast.h"
 #include "pacedupdate.h"
 #include "replotthrottle.h"
 
@@ -38,11 +40,33 @@ void LogBatch::write()
 {
     if (pending.isEmpty() || !pane)
         return;
-    if (pendingBackground.isValid())
-        pane->setTextBackgroundColor(pendingBackground);
+    useBackground(pendingBackground);
     // Each line of the text becomes a paragraph of its own, as with one append per line.
     pane->append(pending.join(QLatin1Char('\n')));
     pending.clear();
     sinceWrite.start();
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+}
+
+void LogBatch::appendToLast(const QString &text, const QColor &background)
+{
+    flush();
+    if (!pane)
+        return;
+    QTextCursor cursor = pane->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    pane->setTextCursor(cursor);
+    useBackground(background);
+    pane->insertPlainText(text);
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+}
+
+void LogBatch::useBackground(const QColor &background)
+{
+    if (!background.isValid())
+        return;
+    pane->setTextBackgroundColor(background);
+    // The palette's text colour is made for the palette's base, not for this background: light
+    // text on a white line in a dark theme cannot be read.
+    pane->setTextColor(Contrast::textOn(background));
 }

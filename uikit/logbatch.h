@@ -21,13 +21,17 @@ class LogBatch : public QObject
 public:
     LogBatch(QTextEdit *pane, ReplotThrottle *throttle, QObject *parent = nullptr);
 
-    // A new paragraph; with a valid colour as its text background.
+    // A new paragraph; with a valid colour as its text background, and then a text colour that
+    // stands out against it in any palette.
     void appendLine(const QString &line, const QColor &background = QColor());
+    // Continues the last line written, after the lines still pending.
+    void appendToLast(const QString &text, const QColor &background = QColor());
     // Writes the pending lines now, e.g. before text that continues the last one.
     void flush();
 
 private:
     void write();
+    void useBackground(const QColor &background);
 
     QPointer<QTextEdit> pane;
     QStringList pending;

@@ -18,6 +18,7 @@
 
 #include "atomicfile.h"
 #include "replotthrottle.h"
+#include "savename.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void PlotControl::savePictureAs()
     if (lastFolder.isEmpty())
         lastFolder = QDir::currentPath();
     const QString suggested = QDir(lastFolder).filePath(
-            QStringLiteral("plot_%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))));
+            SaveName::stamped(QStringLiteral("plot.png")));
     QString filter = png;
     QString name = QFileDialog::getSaveFileName(plot->window(), tr("Сохранить изображение графика"), suggested,
                                                 png + QStringLiteral(";;") + pdf + QStringLiteral(";;") + svg, &filter);

@@ -1,17 +1,39 @@
 #include "statusline.h"
 
-#include "elidinglabel.h"
 #include "linkaddress.h"
+#include "nameshortener.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
+#include <climits>
+#include <utility>
+
 namespace {
 
-// The port box and the tooltip show the whole name; the state leaves room for the counters.
-constexpr int portWidthPx = 120;
 constexpr int rateSampleMs = 1000;
+// Ranks at which fields give way; the port loses its folder between the low and the high ones.
+constexpr int rankAge = 0;
+constexpr int rankRate = 1;
+constexpr int rankBytes = 2;
+constexpr int rankHigh = 10;
+constexpr int rankFrames = 10;
+constexpr int rankEnd = 11;
+constexpr int rankCrc = 12;
+constexpr int rankResyncs = 13;
+constexpr int rankExtra = 14;
+
+// The stages of the state's detail: whole, then the port without its folder, then cut to fit.
+enum Stage { Whole, Device, Cut };
+
+int widthOf(const QLabel *label, const QString &text)
+{
+    // One pixel on each side against rounding of fractional advances.
+    return label->fontMetrics().horizontalAdvance(text) + label->contentsMargins().left()
+            + label->contentsMargins().right() + 2 * label->margin() + 2;
+}
 
 } // namespace
 
@@ -23,9 +45,15 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
 {
     qRegisterMetaType<LinkCounters>("LinkCounters");
 
-    // When the bar is too narrow for every field, the state and the age give way, with an
-    // ellipsis, and the counters stay whole.
-    stateLabel = addLabel(true);
+    // The fields are placed by hand in one box that takes the bar's free width, so that the bar
+    // asks the window for no width of its own and the line decides what gives way.
+    box = new QWidget(bar);
+    box->setObjectName(QStringLiteral("statusFields"));
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(box, 1);
+    box->installEventFilter(this);
+
+    stateLabel = addLabel();
     bytesLabel = addLabel();
     framesLabel = addLabel();
     rateLabel = addLabel();
@@ -35,7 +63,8 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
         endLabel = addLabel();
     if (fields.testFlag(Resyncs))
         resyncLabel = addLabel();
-    ageLabel = addLabel(true);
+    ageLabel = addLabel();
+    box->setMinimumHeight(stateLabel->sizeHint().height());
 
     timer.setInterval(refreshMs);
     connect(&timer, &QTimer::timeout, this, &StatusLine::refresh);
@@ -45,44 +74,166 @@ StatusLine::StatusLine(QStatusBar *bar, Fields fields, bool records)
     refresh();
 }
 
-QLabel *StatusLine::addLabel(bool mayShrink)
+QLabel *StatusLine::addLabel()
 {
-    QLabel *label = mayShrink ? new ElidingLabel(bar) : new QLabel(bar);
-    bar->addWidget(label);
+    auto *label = new QLabel(box);
     order.append(label);
     return label;
 }
 
 QLabel *StatusLine::addField()
 {
-    // Before the age, which is the last field; QStatusBar places by index.
-    auto *label = new QLabel(bar);
-    const int index = order.indexOf(ageLabel);
-    bar->insertWidget(index, label);
-    order.insert(index, label);
+    // Before the age, which is the last field.
+    auto *label = new QLabel(box);
+    order.insert(order.indexOf(ageLabel), label);
+    arrange();
     return label;
 }
 
-QString StatusLine::shortenedPort()
+bool StatusLine::eventFilter(QObject *watched, QEvent *event)
 {
-    // Eliding measures the name over and over, and the line is refreshed four times a second;
-    // the result changes only with the name or the font.
-    if (shortPortOf != port || shortPortFont != stateLabel->font() || shortPort.isNull()) {
-        shortPortOf = port;
-        shortPortFont = stateLabel->font();
-        shortPort = stateLabel->fontMetrics().elidedText(port, Qt::ElideMiddle, portWidthPx);
+    if (watched == box && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        arrange();
+    return QObject::eventFilter(watched, event);
+}
+
+int StatusLine::rankOf(const QLabel *label) const
+{
+    if (label == stateLabel)
+        return -1;
+    if (label == ageLabel)
+        return alarm ? -1 : rankAge;
+    if (label == rateLabel)
+        return rankRate;
+    if (label == bytesLabel)
+        return rankBytes;
+    if (label == framesLabel)
+        return rankFrames;
+    if (label == endLabel)
+        return rankEnd;
+    if (label == crcLabel)
+        return rankCrc;
+    if (label == resyncLabel)
+        return rankResyncs;
+    return rankExtra;
+}
+
+QString StatusLine::stateText(int stage, int width) const
+{
+    if (stateKind == Detail::None)
+        return stateFormat;
+    if (stage == Whole || (stage == Device && stateKind != Detail::Port))
+        return stateFormat.arg(stateDetail);
+    if (stage == Device)
+        return stateFormat.arg(NameShortener::device(stateDetail));
+    // The format's own words stay whole; the detail gets what is left.
+    const QFontMetrics metrics = stateLabel->fontMetrics();
+    const int room = width - widthOf(stateLabel, stateFormat.arg(QString()));
+    switch (stateKind) {
+    case Detail::Port:
+        return stateFormat.arg(NameShortener::port(stateDetail, metrics, room));
+    case Detail::File:
+        return stateFormat.arg(NameShortener::file(stateDetail, metrics, room));
+    default:
+        return stateFormat.arg(NameShortener::text(stateDetail, metrics, room));
     }
-    return shortPort;
+}
+
+void StatusLine::arrange()
+{
+    const int width = box->width();
+    const int gap = box->fontMetrics().horizontalAdvance(QStringLiteral("xx"));
+    for (QLabel *label : std::as_const(order))
+        label->ensurePolished();
+
+    QList<QLabel *> shown;
+    for (QLabel *label : std::as_const(order)) {
+        if (label == stateLabel || !label->text().isEmpty())
+            shown.append(label);
+    }
+    const auto needed = [&](const QString &state) {
+        int sum = 0;
+        for (const QLabel *label : std::as_const(shown))
+            sum += widthOf(label, label == stateLabel ? state : label->text());
+        return sum + gap * qMax(0, int(shown.size()) - 1);
+    };
+    // Drops the field of the lowest rank below `limit`, false when there is none.
+    const auto dropOne = [&](int limit) {
+        QLabel *lowest = nullptr;
+        for (QLabel *label : std::as_const(shown)) {
+            const int rank = rankOf(label);
+            if (rank >= 0 && rank < limit && (!lowest || rank < rankOf(lowest)))
+                lowest = label;
+        }
+        shown.removeOne(lowest);
+        return lowest != nullptr;
+    };
+
+    QString state = stateText(Whole, width);
+    while (needed(state) > width && dropOne(rankHigh)) {
+    }
+    if (needed(state) > width)
+        state = stateText(Device, width);
+    while (needed(state) > width && dropOne(rankExtra)) {
+    }
+    // The fields the window added (the recording's size) stay while the detail keeps a readable end.
+    const auto roomForState = [&] { return width - (needed(QString()) - widthOf(stateLabel, QString())); };
+    if (needed(state) > width && stateKind != Detail::None) {
+        const int fewest = widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
+        while (roomForState() < fewest && dropOne(INT_MAX)) {
+        }
+        state = stateText(Cut, roomForState());
+    }
+    while (needed(state) > width && dropOne(INT_MAX)) {
+    }
+    if (stateLabel->text() != state)
+        stateLabel->setText(state);
+    int x = 0;
+    for (QLabel *label : std::as_const(order)) {
+        if (!shown.contains(label)) {
+            label->hide();
+            continue;
+        }
+        const int w = widthOf(label, label->text());
+        label->setGeometry(x, 0, w, box->height());
+        label->show();
+        x += w + gap;
+    }
+    QString whole = text();
+    box->setToolTip(whole.replace(QStringLiteral(" | "), QStringLiteral("\n")));
 }
 
 QString StatusLine::text() const
 {
     QStringList parts;
     for (const QLabel *label : order) {
-        if (!label->text().isEmpty())
+        const QString t = label == stateLabel ? stateWith(stateDetail) : label->text();
+        if (!t.isEmpty())
+            parts << t;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+QString StatusLine::shownText() const
+{
+    QStringList parts;
+    for (const QLabel *label : order) {
+        if (label->isVisibleTo(box) && !label->text().isEmpty())
             parts << label->text();
     }
     return parts.join(QStringLiteral(" | "));
+}
+
+QString StatusLine::stateWith(const QString &detail) const
+{
+    return stateKind == Detail::None ? stateFormat : stateFormat.arg(detail);
+}
+
+void StatusLine::setState(const QString &format, const QString &detail, Detail kind)
+{
+    stateFormat = format;
+    stateDetail = detail;
+    stateKind = kind;
 }
 
 bool StatusLine::warnsNoData() const
@@ -175,26 +326,26 @@ void StatusLine::refresh()
 
     switch (link) {
     case Link::Disconnected:
-        stateLabel->setText(tr("Отключено"));
+        setState(tr("Отключено"), QString(), Detail::None);
         stateLabel->setToolTip(QString());
         break;
     case Link::Connected:
         if (LinkAddress::isNetwork(port)) {
-            stateLabel->setText(tr("Подключено: %1, настройки линии задаёт сервер").arg(shortenedPort()));
+            setState(tr("Подключено: %1, настройки линии задаёт сервер"), port, Detail::Port);
             stateLabel->setToolTip(tr("%1: сетевой порт, настройки линии задаёт сервер").arg(port));
         } else {
-            stateLabel->setText(tr("Подключено: %1").arg(shortenedPort()));
+            setState(tr("Подключено: %1"), port, Detail::Port);
             stateLabel->setToolTip(port);
         }
         break;
     case Link::Replay:
-        stateLabel->setText(tr("Воспроизведение %1%: %2")
-                                    .arg(replayPermille / 10)
-                                    .arg(shortenedPort()));
+        // The percentage goes in now; the file's name is the part that may be shortened.
+        setState(tr("Воспроизведение %1%: %2").arg(replayPermille / 10).arg(QStringLiteral("%1")), port,
+                 Detail::File);
         stateLabel->setToolTip(port);
         break;
     case Link::Lost:
-        stateLabel->setText(tr("Связь потеряна: %1").arg(lostReason));
+        setState(tr("Связь потеряна: %1"), lostReason, Detail::Text);
         stateLabel->setToolTip(port);
         break;
     }
@@ -218,18 +369,22 @@ void StatusLine::refresh()
     if (resyncLabel)
         resyncLabel->setText(tr("Ресинхр.: %1").arg(c.resyncs));
 
-    if (warnsNoData()) {
+    const bool warn = warnsNoData();
+    if (warn) {
         // Bytes that decode to nothing (a wrong device, a wrong speed) are not a silent line.
         const bool bytesFlow = sinceBytes.isValid() && sinceBytes.elapsed() <= silenceMs;
         ageLabel->setText(bytesFlow ? tr("Нет верных кадров %1 с").arg(sinceFrame.elapsed() / 1000)
                                     : tr("Нет данных %1 с").arg(sinceFrame.elapsed() / 1000));
-        ageLabel->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }"));
+    } else if (link == Link::Connected && framesSeen) {
+        ageLabel->setText(tr("Последний кадр: %1 с назад")
+                                  .arg(QString::number(double(sinceFrame.elapsed()) / 1000.0, 'f', 1)));
     } else {
-        ageLabel->setStyleSheet(QString());
-        if (link == Link::Connected && framesSeen)
-            ageLabel->setText(tr("Последний кадр: %1 с назад")
-                                      .arg(QString::number(double(sinceFrame.elapsed()) / 1000.0, 'f', 1)));
-        else
-            ageLabel->setText(QString());
+        ageLabel->setText(QString());
     }
+    if (warn != alarm) {
+        alarm = warn;
+        ageLabel->setStyleSheet(alarm ? QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }")
+                                      : QString());
+    }
+    arrange();
 }

@@ -2,7 +2,6 @@
 #define STATUSLINE_H
 
 #include <QElapsedTimer>
-#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,7 +15,9 @@ class QStatusBar;
 // The status bar of both windows: link state, counters since the operator's last connect, frame
 // rate and the age of the last valid frame, which turns into a warning after a silence while
 // connected. Counters are pushed in whenever the decoder reports them; the line redraws itself a
-// few times a second.
+// few times a second. Where the bar is too narrow, fields give way by rank: the age and the rate
+// first, then the port's folder, the other counters, and last the middle of the port's name; the
+// link state and the no-data warning are never cut, and the whole line is the bar's tooltip.
 class StatusLine : public QObject
 {
     Q_OBJECT
@@ -34,8 +35,10 @@ public:
     // One more label for the caller to fill, shown before the age of the last frame.
     QLabel *addField();
 
-    // The line as the operator reads it, fields separated by " | ".
+    // The whole line, every field and the whole port name, fields separated by " | ".
     QString text() const;
+    // What the bar shows at its present width, in the same form.
+    QString shownText() const;
     bool warnsNoData() const;
     LinkCounters shown() const { return sinceConnect(); }
 
@@ -53,14 +56,26 @@ public slots:
     void setReplayProgress(int permille);
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Link { Disconnected, Connected, Lost, Replay };
+    // How the detail of the state (a port, a file, a reason) may be shortened.
+    enum class Detail { None, Port, File, Text };
 
-    QString shortenedPort();
-    QLabel *addLabel(bool mayShrink = false);
+    QLabel *addLabel();
     LinkCounters sinceConnect() const;
+    void setState(const QString &format, const QString &detail, Detail kind);
+    // Which fields the bar shows and how much of the state's detail, for its present width.
+    void arrange();
+    // The rank at which a field gives way, lower first; -1 for never.
+    int rankOf(const QLabel *label) const;
+    QString stateText(int stage, int width) const;
+    QString stateWith(const QString &detail) const;
 
     QStatusBar *bar = nullptr;
+    QWidget *box = nullptr;
     Fields fields;
     bool records = false;
     QLabel *stateLabel = nullptr;
@@ -75,11 +90,11 @@ private:
 
     Link link = Link::Disconnected;
     QString port;
-    // The port's name as the state shows it, and what it was worked out for.
-    QString shortPort;
-    QString shortPortOf;
-    QFont shortPortFont;
     QString lostReason;
+    QString stateFormat;
+    QString stateDetail;
+    Detail stateKind = Detail::None;
+    bool alarm = false;
     int replayPermille = 0;
     LinkCounters latest;
     LinkCounters base;

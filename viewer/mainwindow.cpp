@@ -34,10 +34,13 @@
 #include "plotlayer.h"
 #include "plotwidget.h"
 #include "portbox.h"
+#include "portlock.h"
 #include "runreport.h"
+#include "savename.h"
 #include "replotthrottle.h"
 #include "language.h"
 #include "serialtop.h"
+#include "staleview.h"
 #include "statusline.h"
 #include "steadylabel.h"
 #include "windowactions.h"
@@ -124,6 +127,11 @@ MainWindow::MainWindow(QWidget *parent)
         statusLine->setDisconnected();
         showDisconnected();
     });
+
+    new PortLock(ui->comboBox_list_port, ui->toolButton_scan_port_rs485, ui->pushButton_connect_to_rs485, this);
+    staleView = new StaleView({ui->label_distance, ui->radioButton_rx_byte_status}, this);
+    connect(serialTop, &SerialTop::connectedChanged, staleView, &StaleView::setLinked);
+    connect(serialTop, &SerialTop::linkLost, staleView, &StaleView::linkEnded);
 
     thread->start(QThread::InheritPriority);
 
@@ -392,6 +400,10 @@ void MainWindow::on_timerRxByteStatusReset()
 void MainWindow::on_heightDecoded(float metres)
 {
     ++counters.frames;
+    if (feeding)
+        staleView->frame();
+    else
+        staleView->frameAfterPause();
     addPlotPoint(0, metres);
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
@@ -583,8 +595,7 @@ void MainWindow::showPlotMenu(const QPoint &pos)
     connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
         const QString name = QFileDialog::getSaveFileName(
                 this, tr("Экспорт CSV"),
-                QStringLiteral("heights_%1.csv")
-                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))),
+                SaveName::stamped(QStringLiteral("heights.csv")),
                 tr("Таблица CSV (*.csv)"));
         if (!name.isEmpty())
             ExportCsv(name);

@@ -17,6 +17,7 @@ class AutoReconnect;
 class CaptureControls;
 class HeightFeed;
 class LogBatch;
+class StaleView;
 class PacedUpdate;
 class PlotControl;
 
@@ -135,6 +136,7 @@ private:
 
     PacedUpdate *heightShown = nullptr;
     LogBatch *logBatch = nullptr;
+    StaleView *staleView = nullptr;
     WindowActions *actions = nullptr;
     AutoReconnect *autoReconnect = nullptr;
     WindowSettings *settings = nullptr;

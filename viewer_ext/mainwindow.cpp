@@ -26,8 +26,11 @@
 #include "pacedupdate.h"
 #include "plotcontrol.h"
 #include "portbox.h"
+#include "portlock.h"
 #include "runreport.h"
+#include "savename.h"
 #include "serialtop.h"
+#include "staleview.h"
 #include "trackertablefeed.h"
 #include "statusline.h"
 #include "steadylabel.h"
@@ -150,6 +153,14 @@ MainWindow::MainWindow(QWidget *parent)
         ui->toolButton_connect->setChecked(false);
     });
 
+    // After the slots above, which set the button the lock follows.
+    auto *portLock = new PortLock(ui->comboBox_com_list, ui->pushButton_com_scan, ui->toolButton_connect, this);
+    connect(serialTop, &SerialTop::connectedChanged, portLock, &PortLock::update);
+    connect(autoReconnect, &AutoReconnect::gaveUp, portLock, &PortLock::update);
+    staleView = new StaleView({ui->label_rezult, ui->tableWidget_Tracker}, this);
+    connect(serialTop, &SerialTop::connectedChanged, staleView, &StaleView::setLinked);
+    connect(serialTop, &SerialTop::linkLost, staleView, &StaleView::linkEnded);
+
     capture = new CaptureControls(this, statusLine);
     connect(capture, &CaptureControls::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     CaptureRecorder *recorder = capture->Recorder();
@@ -209,15 +220,7 @@ void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
         return;
     }
     // The continuation belongs to the last line written, so the lines before it go first.
-    logBatch->flush();
-    QTextEdit *pane = ui->textEdit_log;
-    pane->setTextBackgroundColor(color);
-    QTextCursor cursor = pane->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    pane->setTextCursor(cursor);
-    pane->setTextBackgroundColor(color);
-    pane->insertPlainText(LogLine::printable(s));
-    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    logBatch->appendToLast(LogLine::printable(s), color);
 }
 
 void MainWindow::on_pushButton_com_scan_clicked()
@@ -368,6 +371,7 @@ void MainWindow::on_rcvNewMeas()
 {
     if (switchesAhead > 0)
         return;
+    staleView->frame();
     ClearTrackerTable();
     lastMeasurement = GraphCsv::Measurement();
     lastMeasurement.ms = plotter->now();
@@ -378,6 +382,7 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
     const double t = double(plotter->now());
     if (size <= 0 || switchesAhead > 0)
         return;
+    staleView->frame();
     size = qMin(size, id.size());
     if (plotSession.objectsStartOver(plotter->PointCount(), size))
         restartPlot(qint64(t));
@@ -396,6 +401,7 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
     if (switchesAhead > 0)
         return;
+    staleView->frame();
     const qint64 now = plotter->now();
     if (plotSession.takeResult(now, plotter->PointCount()))
         restartPlot(now);
@@ -441,8 +447,7 @@ void MainWindow::showPlotMenu(const QPoint &pos)
     connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
         const QString name = QFileDialog::getSaveFileName(
                 this, tr("Экспорт CSV"),
-                QStringLiteral("graphs_%1.csv")
-                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))),
+                SaveName::stamped(QStringLiteral("graphs.csv")),
                 tr("Таблица CSV (*.csv)"));
         if (!name.isEmpty())
             ExportCsv(name);

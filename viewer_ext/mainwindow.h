@@ -15,6 +15,7 @@
 class AutoReconnect;
 class CaptureControls;
 class LogBatch;
+class StaleView;
 class PacedUpdate;
 class PlotControl;
 class QTableWidgetItem;
@@ -120,6 +121,7 @@ private:
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
     LogBatch *logBatch = nullptr;
+    StaleView *staleView = nullptr;
     WindowActions *actions = nullptr;
     AutoReconnect *autoReconnect = nullptr;
     WindowSettings *settings = nullptr;

@@ -1,0 +1,6 @@
+#include "savename.h"
+
+QString SaveName::stamped(const QString &kindAndSuffix, const QDateTime &when)
+{
+    return when.toString(stampFormat()) + QLatin1Char('_') + kindAndSuffix;
+}
