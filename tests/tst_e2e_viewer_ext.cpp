@@ -240,7 +240,7 @@ void tst_E2EViewerExt::evenStreamNeverShowsAnEmptyTable()
             ++filled;
         else if (filled > 0)
             empty << QStringLiteral("picture %1").arg(pictures);
-        if (filled > 0 && pictures % 4 == 0 && grabs.size() < 30)
+        if (filled > 0 && pictures % 2 == 0 && grabs.size() < 30)
             grabs << table->viewport()->grab(table->visualItemRect(table->item(0, 0))).toImage();
     });
     SimulatorProcess sim;
