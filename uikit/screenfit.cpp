@@ -81,6 +81,11 @@ bool ScreenFit::shrinkMinimums(Qt::Orientation orientation, int limit)
 
 void ScreenFit::apply()
 {
+    // Drawn into memory, a window has no screen to fit: the nominal 800x600 of these platforms
+    // would only cut it below the size it is laid out for.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
     const QSize space = room();
     const QSize minimum = designedMinimum.boundedTo(space);
     if (window->minimumSize() != minimum)
