@@ -74,9 +74,9 @@ round() {
         for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
         env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
     fi
-    env "${env_display[@]}" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect \
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-old" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect \
         >"$dir/old.log" 2>&1 & local a=$!; pids+=($a)
-    env "${env_display[@]}" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect \
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-new" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect \
         >"$dir/new.log" 2>&1 & local b=$!; pids+=($b)
     sleep 3 # both windows up and connected
     local a0 b0 t0
@@ -85,9 +85,15 @@ round() {
         | tee "$dir/dev-old" >"$dir/dev-new"
     local a1 b1 t1
     a1=$(cpu_ticks "$a"); b1=$(cpu_ticks "$b"); t1=$(date +%s.%N)
-    awk -v p="$program" -v n="$n" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" 'BEGIN {
+    sleep 2 # the reports' last second
+    local fa fb
+    fa=$(awk '$1 == "frames" { print $2 }' "$dir/report-old" 2>/dev/null)
+    fb=$(awk '$1 == "frames" { print $2 }' "$dir/report-new" 2>/dev/null)
+    awk -v p="$program" -v n="$n" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+        -v fa="${fa:-?}" -v fb="${fb:-?}" 'BEGIN {
         wall = t1 - t0; a = (a1 - a0) / hz / wall; b = (b1 - b0) / hz / wall
-        printf "%-10s round %d  %5.1f s  old %.3f CPU-s/s  new %.3f CPU-s/s  new/old %.3f\n", p, n, wall, a, b, (a > 0 ? b / a : 0)
+        printf "%-10s round %d  %5.1f s  old %.3f CPU-s/s  new %.3f CPU-s/s  new/old %.3f  (frames shown: old %s, new %s)\n",
+               p, n, wall, a, b, (a > 0 ? b / a : 0), fa, fb
     }'
     cleanup
 }
