@@ -1,6 +1,7 @@
 // viewer's recording and replay of the received bytes, through the real window.
 #include <QCheckBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -46,6 +47,9 @@ private slots:
     void pausesCloseRecordsAtAnySpeed();
     void pauseSeenLateStillClosesTheRecord();
     void linkBytesOnTheirWayAreNotReplayed();
+    void replayEndsTheRecordingFirst();
+    void fileBeingWrittenIsNotReplayed_data();
+    void fileBeingWrittenIsNotReplayed();
 
     void largeChunksKeepTheWindowAnswering();
 
@@ -235,6 +239,103 @@ void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
     while (reader.next(&record))
         recorded += record.bytes;
     QCOMPARE(recorded, DeviceFrames::heightRecord(9.0) + DeviceFrames::heightRecord(8.0));
+}
+
+void tst_CaptureViewer::replayEndsTheRecordingFirst()
+{
+    const QString file = dir->filePath(QStringLiteral("replayed.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    QVERIFY(writer.write(0, DeviceFrames::heightRecord(7.25)));
+    QVERIFY(writer.close());
+
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    qputenv("VIEWER_EXTRA_PORTS", line.devicePath().toLocal8Bit());
+    MainWindow *window = newWindow();
+    child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Connected to ")));
+    const QString recording = dir->filePath(QStringLiteral("live.vcap"));
+    CaptureRecorder *recorder = window->Capture()->Recorder();
+    QVERIFY(recorder->start(recording));
+    QVERIFY(line.write(DeviceFrames::heightRecord(3.5)));
+    QTRY_COMPARE(window->PlotValues(), (QVector<double>{3.5}));
+
+    QVERIFY(replayAll(window, file, 0));
+    QTRY_VERIFY(!recorder->isRecording());
+    QCOMPARE(window->Capture()->fieldText(), QString());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Запись остановлена")));
+    const QString log = logText(window);
+    const QString stopped = QStringLiteral("Запись остановлена перед воспроизведением: %1, 6 байт принято")
+                                    .arg(QFileInfo(recording).absoluteFilePath());
+    QCOMPARE(log.count(stopped), 1);
+    QCOMPARE(log.count(QStringLiteral("Запись остановлена")), 1);
+    QCOMPARE(window->PlotValues(), (QVector<double>{7.25}));
+
+    // The recording holds the live session whole, and nothing of the replay.
+    CaptureReader reader;
+    QVERIFY(reader.open(recording));
+    QByteArray recorded;
+    CaptureReader::Record record;
+    while (reader.next(&record))
+        recorded += record.bytes;
+    QCOMPARE(reader.status(), CaptureReader::Ok);
+    QCOMPARE(recorded, DeviceFrames::heightRecord(3.5));
+}
+
+void tst_CaptureViewer::fileBeingWrittenIsNotReplayed_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addRow("this window records it") << QStringLiteral("self");
+    QTest::addRow("another window records it") << QStringLiteral("window");
+    QTest::addRow("another program records it") << QStringLiteral("program");
+}
+
+void tst_CaptureViewer::fileBeingWrittenIsNotReplayed()
+{
+    QFETCH(QString, writer);
+    const QString file = dir->filePath(QStringLiteral("growing.vcap"));
+    MainWindow *window = newWindow();
+    CaptureRecorder *recorder = nullptr;
+    QProcess program;
+    if (writer == QLatin1String("program")) {
+        CaptureWriter earlier;
+        QVERIFY(earlier.open(file, 1700000000000));
+        QVERIFY(earlier.write(0, DeviceFrames::heightRecord(1.0)));
+        QVERIFY(earlier.close());
+        // flock(1) holds the same advisory lock a recorder of another viewer holds, until its
+        // command ends with the end of its input.
+        program.start(QStringLiteral("flock"),
+                      {QStringLiteral("-o"), file, QStringLiteral("-c"), QStringLiteral("echo locked; exec cat")});
+        QVERIFY(program.waitForReadyRead(5000));
+    } else {
+        recorder = (writer == QLatin1String("self") ? window : newWindow())->Capture()->Recorder();
+        QVERIFY(recorder->start(file));
+        recorder->record(DeviceFrames::heightRecord(1.0), CaptureRecorder::stamp());
+    }
+
+    CapturePlayer *player = window->Capture()->Player();
+    QSignalSpy started(player, &CapturePlayer::aboutToStart);
+    QVERIFY(started.isValid());
+    window->replay(file, 0);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!player->isPlaying());
+    QTRY_COMPARE(logText(window).count(QStringLiteral("Запись %1 не воспроизводится: она ещё пишется")
+                                               .arg(QFileInfo(file).absoluteFilePath())),
+                 1);
+    if (recorder)
+        QVERIFY(recorder->isRecording());
+
+    // Once written, the same file plays.
+    if (recorder) {
+        recorder->stop();
+    } else {
+        program.closeWriteChannel();
+        QVERIFY(program.waitForFinished(5000));
+    }
+    QVERIFY(replayAll(window, file, 0));
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение окончено: ")));
+    QCOMPARE(window->PlotValues(), (QVector<double>{1.0}));
 }
 
 // Forty chunks of a megabyte of noise, all at once with the byte log on: each chunk's line shows

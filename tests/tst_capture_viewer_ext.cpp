@@ -97,6 +97,7 @@ private slots:
     void simulatorReplaysTheRecording();
     void replayKeepsTheRecordedPace();
     void replayAndLinkExcludeEachOther();
+    void replayEndsTheRecordingAfterTheLinksLastBytes();
     void resultsOnTheirWayDoNotStartTheNextPlot();
     void damagedAndForeignFiles();
     void menuFollowsTheState();
@@ -339,6 +340,38 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
+}
+
+void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
+{
+    const QString file = recordResults(QStringLiteral("other.vcap"), 5, 100);
+    QVERIFY(!file.isEmpty());
+    MainWindow *window = newWindow();
+    child<QToolButton>(window, "toolButton_connect")->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
+    const QString recording = dir->filePath(QStringLiteral("live.vcap"));
+    CaptureRecorder *recorder = window->Capture()->Recorder();
+    QVERIFY(recorder->start(recording));
+
+    // While this thread waits for the simulator, the worker reads the bytes and hands them on: the
+    // replay starts with them still on their way to the recorder.
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "200", "--count", "6", "--objects", "1"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    QThread::msleep(200);
+    QVERIFY(replayAll(window, file));
+    QTRY_VERIFY(!recorder->isRecording());
+    QTRY_COMPARE(logText(window).count(QStringLiteral("Запись остановлена перед воспроизведением: ")), 1);
+
+    CaptureReader reader;
+    QVERIFY(reader.open(recording));
+    qint64 recorded = 0;
+    CaptureReader::Record record;
+    while (reader.next(&record))
+        recorded += record.bytes.size();
+    QCOMPARE(reader.status(), CaptureReader::Ok);
+    QCOMPARE(recorded, sim.summary().bytes);
+    QCOMPARE(window->GraphPlotter()->Values(0).size(), 5); // the replay's results alone
 }
 
 void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()

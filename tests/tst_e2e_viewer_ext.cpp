@@ -15,6 +15,7 @@
 #include "frameerrors.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
+#include "replotthrottle.h"
 #include "simulatorprocess.h"
 #include "trackerreference.h"
 #include "virtualserialline.h"
@@ -32,6 +33,7 @@ private slots:
     void noiseCostsNoFrame();
     void fakeFramesAndStrayBytesCostNoMeasurement();
     void keepsUpWithTheFullLineRate();
+    void evenStreamNeverShowsAnEmptyTable();
 
 private:
     void connectWindow();
@@ -218,6 +220,49 @@ void tst_E2EViewerExt::keepsUpWithTheFullLineRate()
     QTRY_COMPARE_WITH_TIMEOUT(window->GraphPlotter()->Keys(0).size(), int(sent), 2000);
     QCOMPARE(window->GraphPlotter()->Keys(1).size(), int(sent - 1) * 3);
     qInfo("%lld measurements (%lld frames) in %.2f s", sent, sent * 5, clock.elapsed() / 1000.0);
+}
+
+// Bytes arriving a few at a time, as from a real port, put many pictures between a header and its
+// objects: every picture, and every grab of the table taken at one, still shows a measurement.
+void tst_E2EViewerExt::evenStreamNeverShowsAnEmptyTable()
+{
+    connectWindow();
+    auto *table = child<QTableWidget>("tableWidget_Tracker");
+    ReplotThrottle *throttle = window->GraphPlotter()->Throttle();
+    int pictures = 0;
+    int filled = 0;
+    QStringList empty;
+    QVector<QImage> grabs;
+    connect(throttle, &ReplotThrottle::shown, this, [&] {
+        ++pictures;
+        const bool shows = !table->item(0, 0)->text().isEmpty() && !table->item(2, 0)->text().isEmpty();
+        if (shows)
+            ++filled;
+        else if (filled > 0)
+            empty << QStringLiteral("picture %1").arg(pictures);
+        if (filled > 0 && pictures % 2 == 0 && grabs.size() < 30)
+            grabs << table->viewport()->grab(table->visualItemRect(table->item(0, 0))).toImage();
+    });
+    SimulatorProcess sim;
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "max", "--objects", "3", "--even-bytes", "4",
+                     "--duration", "2.5"}));
+    QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
+    // What is still on its way reaches a few more pictures.
+    QTest::qWait(300);
+    QVERIFY2(empty.isEmpty(), qPrintable(empty.join(QStringLiteral(", "))));
+    QVERIFY2(filled >= 30, qPrintable(QString::number(filled)));
+    QCOMPARE(grabs.size(), 30);
+    // A cell with its number has pixels far darker than its background.
+    for (int n = 0; n < grabs.size(); ++n) {
+        const QImage &image = grabs.at(n);
+        const int background = qGray(image.pixel(1, 1));
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qAbs(qGray(image.pixel(x, y)) - background) > 80;
+        }
+        QVERIFY2(dark > 5, qPrintable(QStringLiteral("grab %1 shows an empty cell").arg(n)));
+    }
 }
 
 QTEST_MAIN(tst_E2EViewerExt)

@@ -611,8 +611,9 @@ void tst_GraphFiles::contextMenuSavesAndReportsFiles()
     });
     emit plotWidget->customContextMenuRequested(QPoint(50, 50));
     // The plot's controls and the CSV export come first, the graph files last.
-    QCOMPARE(entries, (QStringList{"Пауза", "Вписать по данным", "Исходный вид", "Сохранить изображение…",
-                                   "Экспорт CSV…", "Сохранить графики", "Загрузить графики из файла..."}));
+    QCOMPARE(entries, (QStringList{"Пауза", "Вписать по данным", "Следить за данными", "Исходный вид",
+                                   "Очистить график", "Сохранить изображение…", "Экспорт CSV…", "Сохранить графики",
+                                   "Загрузить графики из файла..."}));
 
     const QStringList saved = QDir(QStringLiteral("!!log")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(saved.size(), 2);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
+#include "valuereadout.h"
 #include "smalldisk.h"
 #include "virtualserialline.h"
 #include "windowprobe.h"
@@ -40,6 +42,10 @@ private slots:
     void pictureFailuresAreLoggedOnce();
     void csvHoldsEveryPointAndTheLastMeasurement();
     void csvFailureIsLoggedOnce();
+    void readoutShowsValueAndTime_data();
+    void readoutShowsValueAndTime();
+    void followFitsEveryShownAxis();
+    void clearLeavesTheGraphFiles();
 
 private:
     QStringList logLines() const;
@@ -422,6 +428,90 @@ void tst_PlotControlExt::fullDiskLeavesNoFile()
     QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
                      && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
              qPrintable(logLines().at(0)));
+}
+
+void tst_PlotControlExt::readoutShowsValueAndTime_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("the result's height") << 0 << QStringLiteral("Высота, см");
+    QTest::addRow("an object's distance") << 1 << QStringLiteral("Объект, см");
+}
+
+void tst_PlotControlExt::readoutShowsValueAndTime()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    plotter->SetVisibleGraphOnly(slot, true);
+    plotter->AddPointAtKey(slot, 4, 100);
+    plotter->AddPointAtKey(slot, 12.25, 375.5);
+    plotter->AddPointAtKey(slot, 16, 100);
+    plotter->GraphsReplot();
+    const QPointF at = plotter->Graph(slot)->coordsToPixels(12.25, 375.5);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(3, -2), plot->mapToGlobal((at + QPointF(3, -2)).toPoint()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    const QString time = QDateTime::fromMSecsSinceEpoch(plotter->TimeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
+    QCOMPARE(window->GraphPlotter()->Readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
+    QTRY_VERIFY(QToolTip::isVisible());
+}
+
+void tst_PlotControlExt::followFitsEveryShownAxis()
+{
+    QCPAxis *axis0 = plotter->ValueAxis(0);
+    QCPAxis *axis2 = plotter->ValueAxis(2);
+    plotter->SetVisibleGraph(2, true);
+    plotter->AddPointAtKey(0, 5, 2000);
+    plotter->AddPointAtKey(2, 5, -40);
+    plotter->GraphsReplot();
+    QTest::qWait(3 * ReplotThrottle::frameMs);
+    QCOMPARE(axis0->range(), QCPRange(0, 500));
+
+    control->followAction()->trigger();
+    QTRY_VERIFY(axis0->range().contains(2000));
+    QVERIFY(axis2->range().contains(-40));
+    // The grid follows the first graph's axis, as after a fit.
+    QCOMPARE(plot->yAxis->range(), axis0->range());
+    plotter->AddPointAtKey(0, 6, 2600);
+    plotter->GraphsReplot();
+    QTRY_VERIFY(axis0->range().contains(2600));
+    QCOMPARE(plot->yAxis->range(), axis0->range());
+    QCOMPARE(plotter->ValueAxis(3)->range(), QCPRange(0, 500)); // its graph is hidden
+}
+
+void tst_PlotControlExt::clearLeavesTheGraphFiles()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    plotter->SetVisibleGraphOnly(1, true);
+    plotter->AddPointAtKey(0, 5, 250);
+    plotter->AddPointAtKey(0, 6, 260);
+    plotter->AddPointAtKey(1, 6, 300);
+    window->SaveGraphs();
+    const QStringList files = plotter->LastSaveFiles();
+    QVERIFY(plotter->LastSaveOk());
+    QList<QByteArray> saved;
+    for (const QString &name : files) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        saved << file.readAll();
+    }
+
+    control->clearAction()->trigger();
+    QCOMPARE(plotter->PointCount(), qint64(0));
+    QCOMPARE(plotter->Graph(0)->dataCount(), 0);
+    QCOMPARE(plotter->Graph(1)->dataCount(), 0);
+    QTRY_COMPARE(logLines().last(), QStringLiteral("График очищен: удалено точек: 3"));
+    for (int i = 0; i < files.size(); ++i) {
+        QFile file(files.at(i));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved.at(i));
+    }
+    // The next point is plotted as usual.
+    plotter->AddPointAtKey(0, 7, 270);
+    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
+    QVERIFY(QDir::setCurrent(before));
 }
 
 QTEST_MAIN(tst_PlotControlExt)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -19,6 +20,7 @@
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
+#include "valuereadout.h"
 #include "windowprobe.h"
 
 class tst_PlotControlViewer : public QObject
@@ -37,6 +39,11 @@ private slots:
     void csvHoldsThePreviousAndTheCurrentSweep();
     void spaceOnACheckBoxReachedByTab();
     void typedPortNameKeepsItsKeys();
+    void readoutNearAPoint_data();
+    void readoutNearAPoint();
+    void followKeepsTheHeightInView();
+    void followIsRemembered();
+    void clearEmptiesThePlotOnly();
 
 private:
     QStringList logLines() const;
@@ -44,6 +51,8 @@ private:
     void feedHeights(const QVector<int> &cm);
     QCPAxis *heightAxis() const { return plot->axisRect()->axis(QCPAxis::atLeft, 1); }
     QCPAxis *keyAxis() const { return plot->axisRect()->axis(QCPAxis::atBottom, 1); }
+    // A move of the mouse without a button, as the window system sends it.
+    void hover(const QPointF &pos);
 
     MainWindow *window = nullptr;
     QCustomPlot *plot = nullptr;
@@ -271,6 +280,116 @@ void tst_PlotControlViewer::fullDiskLeavesNoFile()
     QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
                      && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
              qPrintable(logLines().at(0)));
+}
+
+void tst_PlotControlViewer::hover(const QPointF &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos.toPoint()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+}
+
+void tst_PlotControlViewer::readoutNearAPoint_data()
+{
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QString>("shows"); // a pattern; empty: no tip
+    const QString second = QStringLiteral("^Высота: 25.00 м\nЗапись 2, \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$");
+    QTest::addRow("on the point") << QPointF(0, 0) << second;
+    QTest::addRow("a few pixels beside it") << QPointF(5, -4) << second;
+    QTest::addRow("just out of reach") << QPointF(0, -(ValueReadout::reachPx + 1)) << QString();
+    QTest::addRow("between two points") << QPointF(0, -30) << QString();
+}
+
+void tst_PlotControlViewer::readoutNearAPoint()
+{
+    QFETCH(QPointF, offset);
+    QFETCH(QString, shows);
+    // Side by side, 1000 keys across the plot, and far apart in height: 10, 25 and 40 m on 0..50.
+    feedHeights({1000, 2500, 4000});
+    QCPGraph *curve = plot->graph(0);
+    const QPointF second = curve->coordsToPixels(1, 25.0);
+    hover(second + offset);
+    const QString text = window->Readout()->text();
+    if (shows.isEmpty()) {
+        QCOMPARE(text, QString());
+        QVERIFY(!QToolTip::isVisible());
+        return;
+    }
+    QVERIFY2(QRegularExpression(shows).match(text).hasMatch(), qPrintable(text));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    // Moving away hides it again.
+    hover(second + QPointF(0, -30));
+    QCOMPARE(window->Readout()->text(), QString());
+}
+
+void tst_PlotControlViewer::followKeepsTheHeightInView()
+{
+    QVERIFY(!control->followAction()->isChecked());
+    feedHeights({1000, 12000});
+    QTest::qWait(3 * ReplotThrottle::frameMs);
+    // Off, the axis stays where it was.
+    QCOMPARE(heightAxis()->range(), QCPRange(0, 50));
+
+    control->followAction()->trigger();
+    QVERIFY(control->isFollowing());
+    QTRY_VERIFY(heightAxis()->range().contains(120));
+    QCOMPARE(plot->yAxis->range(), heightAxis()->range());
+    feedHeights({30000});
+    QTRY_VERIFY(heightAxis()->range().contains(300));
+    QVERIFY(heightAxis()->range().lower < 10);
+
+    // A paused view keeps its axes; the resume catches up.
+    control->setPaused(true);
+    feedHeights({60000});
+    QTest::qWait(3 * ReplotThrottle::frameMs);
+    QVERIFY(!heightAxis()->range().contains(600));
+    control->setPaused(false);
+    QTRY_VERIFY(heightAxis()->range().contains(600));
+
+    control->followAction()->trigger();
+    QVERIFY(!control->isFollowing());
+    const QCPRange kept = heightAxis()->range();
+    feedHeights({90000});
+    QTest::qWait(3 * ReplotThrottle::frameMs);
+    QCOMPARE(heightAxis()->range(), kept);
+}
+
+void tst_PlotControlViewer::followIsRemembered()
+{
+    window->useSettings();
+    QVERIFY(!control->isFollowing());
+    control->followAction()->trigger();
+    delete window;
+    window = new MainWindow;
+    window->useSettings();
+    QVERIFY(window->PlotControls()->isFollowing());
+    QVERIFY(window->PlotControls()->followAction()->isChecked());
+    window->PlotControls()->followAction()->trigger();
+    delete window;
+    window = new MainWindow;
+    window->useSettings();
+    QVERIFY(!window->PlotControls()->isFollowing());
+}
+
+void tst_PlotControlViewer::clearEmptiesThePlotOnly()
+{
+    feedHeights(QVector<int>(1003, 700));
+    QCOMPARE(window->PlotKeys().size(), 3);
+    QCOMPARE(window->PreviousSweep().keys.size(), 1000);
+    const qint64 records = window->Decoder()->records();
+
+    control->clearAction()->trigger();
+    QCOMPARE(window->PlotKeys().size(), 0);
+    QCOMPARE(window->PreviousSweep().keys.size(), 0);
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+    QTRY_COMPARE(logLines().last(), QStringLiteral("График очищен: удалено точек: 1003"));
+
+    // The stream goes on into a new sweep from its start; nothing of the decoding was lost.
+    feedHeights({1500, 1600});
+    QCOMPARE(window->PlotKeys(), (QVector<double>{0, 1}));
+    QCOMPARE(window->PlotValues(), (QVector<double>{15.0, 16.0}));
+    QCOMPARE(window->Decoder()->records(), records + 2);
 }
 
 QTEST_MAIN(tst_PlotControlViewer)

@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "capturewriter.h"
 #include "deviceframes.h"
 #include "silentserver.h"
@@ -25,6 +27,7 @@ private slots:
     void captureIsReplayedAtItsTiming();
     void damagedCaptureIsReplayedUpToTheDamage();
     void standardOutputKeepsThePace();
+    void evenPiecesKeepTheStreamAndThePace();
     void unopenablePortIsAClearError();
     void listeningServesTheSameStream();
 };
@@ -50,6 +53,10 @@ void tst_Simulator::options_data()
             << QStringList{"--stdout", "--device", "viewer", "--bad-end", "0.1"}
             << "height records have no checksum or end sequence: --bad-crc and --bad-end are for viewer_ext";
     QTest::addRow("loop without replay") << QStringList{"--stdout", "--loop"} << "--loop and --byte-rate go with --replay";
+    QTest::addRow("even pieces") << QStringList{"--stdout", "--even-bytes", "3"} << "";
+    QTest::addRow("even pieces of 0") << QStringList{"--stdout", "--even-bytes", "0"} << "--even-bytes takes a number from 1 to 64";
+    QTest::addRow("even and random pieces") << QStringList{"--stdout", "--even-bytes", "3", "--random-chunks"}
+                                            << "--even-bytes and --random-chunks are two ways of cutting the stream: give one";
     QTest::addRow("stray argument") << QStringList{"--stdout", "extra"} << "unexpected argument \"extra\"";
     QTest::addRow("unknown option") << QStringList{"--stdout", "--fast"} << "Unknown option 'fast'.";
 }
@@ -232,6 +239,43 @@ void tst_Simulator::standardOutputKeepsThePace()
     QTRY_VERIFY_WITH_TIMEOUT(sim.state() == QProcess::NotRunning, 10000);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY2(reads >= 5, qPrintable(QString::number(reads)));
+}
+
+void tst_Simulator::evenPiecesKeepTheStreamAndThePace()
+{
+    // 40 measurements of 5 frames (2800 bytes, about 0.27 s at the line's rate): the same bytes as
+    // whole ticks, in many small reads spread over the time the line needs.
+    QProcess whole;
+    whole.start(QStringLiteral(VANDOR_SIM_PATH), {"--stdout", "--count", "40", "--rate", "max"});
+    QVERIFY(whole.waitForFinished(10000));
+    const QByteArray expected = whole.readAllStandardOutput();
+    QCOMPARE(expected.size(), 40 * 5 * 14);
+
+    QProcess sim;
+    QElapsedTimer clock;
+    clock.start();
+    sim.start(QStringLiteral(VANDOR_SIM_PATH), {"--stdout", "--count", "40", "--rate", "max", "--even-bytes", "4"});
+    QVERIFY(sim.waitForStarted(10000));
+    // Read as soon as anything is there: each read is what came since the last one.
+    QByteArray got;
+    QVector<int> reads;
+    while (sim.waitForReadyRead(3000)) {
+        const QByteArray chunk = sim.readAllStandardOutput();
+        got += chunk;
+        reads << chunk.size();
+    }
+    QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
+    const qint64 ms = clock.elapsed();
+    got += sim.readAllStandardOutput();
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(got, expected);
+    QVERIFY2(ms >= 200, qPrintable(QString::number(ms)));
+    // Whole ticks of 5 ms come as reads of about 52 bytes; pieces of 4 bytes every millisecond
+    // as reads of a few pieces.
+    std::sort(reads.begin(), reads.end());
+    const int median = reads.at(reads.size() / 2);
+    qInfo("median read %d bytes of %d reads", median, int(reads.size()));
+    QVERIFY2(median <= 24, qPrintable(QString::number(median)));
 }
 
 void tst_Simulator::unopenablePortIsAClearError()

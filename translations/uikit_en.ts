@@ -129,6 +129,10 @@
         <source>Воспроизведение остановлено в %1: время записи вне лет 1-9999; воспроизведено: %2</source>
         <translation>Replay stopped in %1: a record&apos;s time is outside the years 1-9999; replayed: %2</translation>
     </message>
+    <message>
+        <source>Запись %1 не воспроизводится: она ещё пишется; её можно открыть после остановки записи</source>
+        <translation>Recording %1 cannot be replayed: it is still being written; open it once the recording has stopped</translation>
+    </message>
 </context>
 <context>
     <name>CaptureRecorder</name>
@@ -151,6 +155,10 @@
     <message>
         <source>Запись остановлена, но не получила имя %1: %2; %3 байт записаны в %4</source>
         <translation>Recording stopped but could not be named %1: %2; %3 bytes are in %4</translation>
+    </message>
+    <message>
+        <source>Запись остановлена перед воспроизведением: %1, %2 байт принято, файл %3 байт</source>
+        <translation>Recording stopped before the replay: %1, %2 bytes received, file %3 bytes</translation>
     </message>
 </context>
 <context>
@@ -346,6 +354,22 @@
     <message>
         <source>Изображение сохранено: %1</source>
         <translation>Picture saved: %1</translation>
+    </message>
+    <message>
+        <source>Следить за данными</source>
+        <translation>Follow data</translation>
+    </message>
+    <message>
+        <source>Вписывать оси значений по данным при каждом обновлении графика</source>
+        <translation>Fit the value axes to the data at every update of the plot</translation>
+    </message>
+    <message>
+        <source>Очистить график</source>
+        <translation>Clear plot</translation>
+    </message>
+    <message>
+        <source>График очищен: удалено точек: %1</source>
+        <translation>Plot cleared: %1 points removed</translation>
     </message>
 </context>
 <context>

@@ -91,6 +91,12 @@
         <source>115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), без управления потоком</source>
         <translation>115200 baud, 8N1 (8 data bits, no parity, 1 stop bit), no flow control</translation>
     </message>
+    <message>
+        <source>Высота: %1 м
+Запись %2</source>
+        <translation>Height: %1 m
+Record %2</translation>
+    </message>
 </context>
 <context>
     <name>SerialTop</name>

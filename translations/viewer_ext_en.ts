@@ -232,6 +232,20 @@
         <source>!!log/%1_graphs.bin</source>
         <translation>!!log/%1_graphs.bin</translation>
     </message>
+    <message>
+        <source>Объект, см</source>
+        <translation>Object, cm</translation>
+    </message>
+    <message>
+        <source>График %1</source>
+        <translation>Graph %1</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Время: %3</source>
+        <translation>%1: %2
+Time: %3</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

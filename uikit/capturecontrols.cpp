@@ -82,9 +82,42 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
         updateField();
     });
     // The replay's progress goes with its name in the link's place.
-    connect(player, &CapturePlayer::aboutToStart, this, [this] { stopReplayAction->setEnabled(true); });
+    // Connected before the window's own handler: the recording ends before the replay disconnects
+    // the link, so that it holds the live session only.
+    connect(player, &CapturePlayer::aboutToStart, this, [this] {
+        endRecordingForReplay();
+        stopReplayAction->setEnabled(true);
+    });
     connect(player, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
     connect(player, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
+}
+
+void CaptureControls::endRecordingForReplay()
+{
+    if (!recorder->isRecording())
+        return;
+    if (!linkObject) {
+        recorder->stopForReplay();
+        return;
+    }
+    // First behind the window's own handler of the replay's start, which asks the link to close;
+    // then once through the link's thread, behind that close and every chunk handed on before it.
+    const QString name = recorder->fileName();
+    QMetaObject::invokeMethod(this, [this, name] {
+        CaptureRecorder *target = recorder;
+        const auto stop = [target, name] {
+            // Not a recording the operator began meanwhile.
+            if (target->isRecording() && target->fileName() == name)
+                target->stopForReplay();
+        };
+        if (!linkObject) {
+            stop();
+            return;
+        }
+        QMetaObject::invokeMethod(linkObject.data(), [target, stop] {
+            QMetaObject::invokeMethod(target, stop, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 QAction *CaptureControls::addSpeed(double value)

@@ -2,6 +2,7 @@
 #define CAPTURECONTROLS_H
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class CapturePlayer;
@@ -30,6 +31,10 @@ public:
     QMenu *Menu() const { return menu; }
     QString fieldText() const;
 
+    // An object living in the link's thread. A replay then ends a recording only after every
+    // chunk the link handed on before it closed, so that the recording keeps them.
+    void setLinkObject(QObject *object) { linkObject = object; }
+
     double replaySpeed() const { return speed; }
     // Speeds the menu does not offer are added to it.
     void setReplaySpeed(double value);
@@ -44,6 +49,7 @@ signals:
 private:
     QAction *addSpeed(double value);
     void updateField();
+    void endRecordingForReplay();
 
     QMainWindow *window = nullptr;
     CaptureRecorder *recorder = nullptr;
@@ -57,6 +63,7 @@ private:
     QAction *replayAction = nullptr;
     QAction *stopReplayAction = nullptr;
     QLabel *field = nullptr;
+    QPointer<QObject> linkObject;
     double speed = 1;
     qint64 recordedBytes = 0;
 };

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "capturerecorder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,9 +33,15 @@ int CapturePlayer::permille() const
 
 bool CapturePlayer::start(const QString &fileName, double speed)
 {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    // Refused before anything else: the replay running now goes on.
+    if (CaptureRecorder::isBeingWritten(fileName)) {
+        emit logLine(tr("Запись %1 не воспроизводится: она ещё пишется; её можно открыть после остановки записи")
+                             .arg(shown));
+        return false;
+    }
     if (playing)
         finish(true);
-    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     if (!(speed >= 0) || std::isinf(speed)) {
         emit logLine(tr("Неверная скорость воспроизведения: %1").arg(speed));
         return false;

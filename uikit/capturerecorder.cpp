@@ -3,16 +3,37 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
+#include <cerrno>
 #include <chrono>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+const QString partSuffix = QStringLiteral(".part");
+
+// Files recorded by this program, under their names and their temporary names; the advisory
+// lock covers other programs where there is one.
+QSet<QString> &writtenHere()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString identity(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
 
 QString shownName(const QString &fileName)
 {
@@ -22,9 +43,9 @@ QString shownName(const QString &fileName)
 // A name beside `fileName` that no file has: a .part left by a crash is someone's data.
 QString freePartName(const QString &fileName)
 {
-    QString name = fileName + QStringLiteral(".part");
+    QString name = fileName + partSuffix;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = fileName + QStringLiteral(".part%1").arg(n);
+        name = fileName + partSuffix + QString::number(n);
     return name;
 }
 
@@ -46,6 +67,18 @@ bool replaceWith(const QString &from, const QString &to, QString *reason)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+bool lockedElsewhere(const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also drops a shared lock taken just now
+    return locked;
+}
+#endif
+
 } // namespace
 
 CaptureRecorder::CaptureRecorder(QObject *parent)
@@ -58,6 +91,40 @@ CaptureRecorder::CaptureRecorder(QObject *parent)
 CaptureRecorder::~CaptureRecorder()
 {
     stop();
+    releaseLock();
+}
+
+bool CaptureRecorder::isBeingWritten(const QString &fileName)
+{
+    if (writtenHere().contains(identity(fileName)))
+        return true;
+#ifdef Q_OS_UNIX
+    // Another program's recording holds the lock on its temporary file.
+    return lockedElsewhere(fileName) || lockedElsewhere(fileName + partSuffix);
+#else
+    return false;
+#endif
+}
+
+void CaptureRecorder::holdLock()
+{
+    heldPaths = QStringList{identity(target), identity(writer.fileName())};
+    for (const QString &path : qAsConst(heldPaths))
+        writtenHere().insert(path);
+#ifdef Q_OS_UNIX
+    lock.setFileName(writer.fileName());
+    // Without the lock the recording goes on; only another program's check misses it.
+    if (lock.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        ::flock(lock.handle(), LOCK_EX | LOCK_NB);
+#endif
+}
+
+void CaptureRecorder::releaseLock()
+{
+    for (const QString &path : qAsConst(heldPaths))
+        writtenHere().remove(path);
+    heldPaths.clear();
+    lock.close();
 }
 
 qint64 CaptureRecorder::stamp()
@@ -82,6 +149,7 @@ bool CaptureRecorder::start(const QString &fileName)
             QFile::remove(part);
         return false;
     }
+    holdLock();
     emit logLine(tr("Запись принятых байтов в %1").arg(shown));
     flushTimer.start();
     emit recordingChanged(true);
@@ -109,10 +177,12 @@ void CaptureRecorder::flushNow()
 }
 
 // Puts what reached the disk under the recording's name.
-bool CaptureRecorder::finish(QString *reason)
+bool CaptureRecorder::putUnderItsName(QString *reason)
 {
     const bool synced = writer.sync();
     const bool closed = writer.close();
+    // The lock goes with the temporary name; the name it takes is free to be replayed.
+    lock.close();
     if (!synced || !closed) {
         *reason = writer.errorString();
         return false;
@@ -127,26 +197,40 @@ void CaptureRecorder::fail()
     const QString reason = writer.errorString();
     QString renameReason;
     writer.close();
+    lock.close();
     flushTimer.stop();
     const bool named = replaceWith(writer.fileName(), target, &renameReason);
+    releaseLock();
     const QString shown = shownName(named ? target : writer.fileName());
     emit logLine(tr("Запись остановлена из-за ошибки записи в %1: %2 (в файле %3 байт)")
-                         .arg(shown, reason).arg(writer.fileBytes()));
+                         .arg(shown, reason)
+                         .arg(writer.fileBytes()));
     emit recordingChanged(false);
 }
 
 void CaptureRecorder::stop()
 {
+    finish(false);
+}
+
+void CaptureRecorder::stopForReplay()
+{
+    finish(true);
+}
+
+void CaptureRecorder::finish(bool forReplay)
+{
     if (!writer.isOpen())
         return;
     QString reason;
-    if (!finish(&reason)) {
+    if (!putUnderItsName(&reason)) {
         if (writer.failed()) {
             // The last buffered chunks did not reach the disk.
             fail();
             return;
         }
         // Every byte is on the disk but the name could not be given: say where the bytes are.
+        releaseLock();
         flushTimer.stop();
         emit logLine(tr("Запись остановлена, но не получила имя %1: %2; %3 байт записаны в %4")
                              .arg(shownName(target), reason)
@@ -155,11 +239,11 @@ void CaptureRecorder::stop()
         emit recordingChanged(false);
         return;
     }
+    releaseLock();
     flushTimer.stop();
     emit sizeChanged(writer.size());
-    emit logLine(tr("Запись остановлена: %1, %2 байт принято, файл %3 байт")
-                         .arg(shownName(target))
-                         .arg(writer.payloadBytes())
-                         .arg(writer.size()));
+    const QString line = forReplay ? tr("Запись остановлена перед воспроизведением: %1, %2 байт принято, файл %3 байт")
+                                   : tr("Запись остановлена: %1, %2 байт принято, файл %3 байт");
+    emit logLine(line.arg(shownName(target)).arg(writer.payloadBytes()).arg(writer.size()));
     emit recordingChanged(false);
 }

@@ -1,6 +1,7 @@
 #ifndef CAPTURERECORDER_H
 #define CAPTURERECORDER_H
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -31,10 +32,17 @@ public:
     QString partName() const { return writer.fileName(); }
     qint64 size() const { return writer.size(); }
 
+    // Whether a recorder, in this program or another, is writing this file now (under its
+    // temporary name, or the temporary file itself): such a file ends in a record still being
+    // written, and a replay of it would stop at a false damage.
+    static bool isBeingWritten(const QString &fileName);
+
 public slots:
     bool start(const QString &fileName);
     void record(const QByteArray &chunk, qint64 arrivalStamp);
     void stop();
+    // Ends the recording because a replay takes the link's place: the log line says so.
+    void stopForReplay();
 
 signals:
     void logLine(QString text);
@@ -45,12 +53,18 @@ signals:
 private:
     void fail();
     void flushNow();
-    bool finish(QString *reason);
+    void finish(bool forReplay);
+    bool putUnderItsName(QString *reason);
+    void holdLock();
+    void releaseLock();
 
     CaptureWriter writer;
     QString target;
     qint64 startStamp = 0;
     QTimer flushTimer;
+    // A second handle on the file that holds the advisory lock other players look for.
+    QFile lock;
+    QStringList heldPaths;
 };
 
 #endif // CAPTURERECORDER_H

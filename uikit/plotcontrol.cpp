@@ -89,6 +89,16 @@ PlotControl::PlotControl(QCustomPlot *plot, ReplotThrottle *throttle, QObject *p
     saveAct = new QAction(tr("Сохранить изображение…"), plot);
     connect(saveAct, &QAction::triggered, this, &PlotControl::savePictureAs);
 
+    followAct = new QAction(tr("Следить за данными"), plot);
+    followAct->setObjectName(QStringLiteral("action_followData"));
+    followAct->setCheckable(true);
+    followAct->setToolTip(tr("Вписывать оси значений по данным при каждом обновлении графика"));
+    connect(followAct, &QAction::toggled, this, &PlotControl::setFollowing);
+
+    clearAct = new QAction(tr("Очистить график"), plot);
+    clearAct->setObjectName(QStringLiteral("action_clearPlot"));
+    connect(clearAct, &QAction::triggered, this, &PlotControl::clearRequested);
+
     for (QAction *action : {pauseAct, fitAct, resetAct, saveAct}) {
         action->setShortcutContext(Qt::WindowShortcut);
         plot->addAction(action);
@@ -116,7 +126,9 @@ void PlotControl::addToMenu(QMenu *menu) const
 {
     menu->addAction(pauseAct);
     menu->addAction(fitAct);
+    menu->addAction(followAct);
     menu->addAction(resetAct);
+    menu->addAction(clearAct);
     menu->addAction(saveAct);
 }
 
@@ -150,8 +162,47 @@ void PlotControl::togglePause()
 
 void PlotControl::fit()
 {
-    if (!plot)
+    fitValueAxes();
+    requestReplot();
+}
+
+void PlotControl::setFollowing(bool on)
+{
+    if (on == following)
         return;
+    following = on;
+    {
+        const QSignalBlocker blocker(followAct);
+        followAct->setChecked(on);
+    }
+    // Connected only while on: with following off, the pictures cost what they did.
+    disconnect(followConnection);
+    if (on && throttle)
+        followConnection = connect(throttle, &ReplotThrottle::aboutToShow, this, &PlotControl::follow);
+    else if (on && plot)
+        followConnection = connect(plot, &QCustomPlot::beforeReplot, this, &PlotControl::follow);
+    if (on)
+        follow();
+    emit followingChanged(on);
+}
+
+void PlotControl::follow()
+{
+    // A paused view stands still, and so do its axes.
+    if (!paused && fitValueAxes())
+        requestReplot();
+}
+
+void PlotControl::reportCleared(qint64 points)
+{
+    emit logLine(tr("График очищен: удалено точек: %1").arg(points));
+    requestReplot();
+}
+
+bool PlotControl::fitValueAxes()
+{
+    if (!plot)
+        return false;
     QList<QCPAxis *> order;
     QList<QCPRange> ranges;
     for (int i = 0; i < plot->graphCount(); ++i) {
@@ -171,13 +222,20 @@ void PlotControl::fit()
         }
     }
     if (order.isEmpty())
-        return; // nothing in view: the ranges stay as they are
+        return false; // nothing in view: the ranges stay as they are
+    bool changed = false;
+    for (int n = 0; n < order.size(); ++n) {
+        ranges[n] = padded(ranges[n]);
+        changed = changed || order[n]->range() != ranges[n];
+    }
+    if (!changed)
+        return false;
     // Backwards, so that the grid ends up following the first graph's axis.
     for (int n = order.size() - 1; n >= 0; --n) {
-        order[n]->setRange(padded(ranges[n]));
+        order[n]->setRange(ranges[n]);
         emit order[n]->rangeChanged(order[n]->range());
     }
-    requestReplot();
+    return true;
 }
 
 void PlotControl::resetView()

@@ -30,7 +30,7 @@ public:
     // The value and key axes that Fit and Reset view act on, their current ranges being the ones
     // Reset view restores. The first axis wins the axes that follow several of them (the grid).
     void setHomeAxes(const QList<QCPAxis *> &axes);
-    // Pause, Fit, Reset view and Save picture, in that order.
+    // Pause, Fit, Follow data, Reset view, Clear plot and Save picture, in that order.
     void addToMenu(QMenu *menu) const;
 
     bool isPaused() const { return paused; }
@@ -38,6 +38,10 @@ public:
     QAction *fitAction() const { return fitAct; }
     QAction *resetAction() const { return resetAct; }
     QAction *savePictureAction() const { return saveAct; }
+    // Checkable; its object name is the key a window remembers it by.
+    QAction *followAction() const { return followAct; }
+    QAction *clearAction() const { return clearAct; }
+    bool isFollowing() const { return following; }
     // The mark shown on the plot while paused.
     QCPItemText *pausedMark() const { return mark; }
 
@@ -52,6 +56,10 @@ public slots:
     void togglePause();
     // Each value axis of a shown graph takes the range of that graph's points inside the key range.
     void fit();
+    // Fits the value axes again before every picture while data arrives; off by default.
+    void setFollowing(bool on);
+    // The program emptied the plot on clearRequested(): one log line with what it dropped.
+    void reportCleared(qint64 points);
     void resetView();
     // Asks for a file name, then savePicture.
     void savePictureAs();
@@ -60,6 +68,9 @@ signals:
     void pausedChanged(bool paused);
     // The home ranges are back; the program puts a moving key axis where it belongs.
     void viewReset();
+    // The operator asked to empty the plot; the points are the program's to drop.
+    void clearRequested();
+    void followingChanged(bool on);
     void logLine(QString line);
 
 protected:
@@ -67,6 +78,9 @@ protected:
 
 private:
     void requestReplot();
+    // The fitted ranges set on their axes; false when nothing is in view or nothing changed.
+    bool fitValueAxes();
+    void follow();
     // The picture's bytes; empty when it could not be drawn whole.
     QByteArray drawPicture(PictureFormat format);
 
@@ -77,6 +91,10 @@ private:
     QAction *fitAct = nullptr;
     QAction *resetAct = nullptr;
     QAction *saveAct = nullptr;
+    QAction *followAct = nullptr;
+    QAction *clearAct = nullptr;
+    bool following = false;
+    QMetaObject::Connection followConnection;
     QList<QPair<QCPAxis *, QCPRange>> home;
     bool paused = false;
     // A widget the operator reached with the keyboard keeps its own keys (Space on a check box).

@@ -16,7 +16,8 @@ ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
 void ReplotThrottle::request()
 {
     wholeDirty = true;
-    schedule();
+    if (!showing)
+        schedule();
 }
 
 void ReplotThrottle::requestLayer(QCPLayer *layer, const QRect &area)
@@ -56,7 +57,9 @@ void ReplotThrottle::showNow()
 {
     QElapsedTimer drawing;
     drawing.start();
+    showing = true;
     emit aboutToShow();
+    showing = false;
     if (plot) {
         auto *widget = qobject_cast<PlotWidget *>(plot.data());
         if (widget && widget->isUnbuffered() && (wholeDirty || dirtyLayer)) {

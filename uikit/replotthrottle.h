@@ -50,6 +50,7 @@ private:
     QTimer timer;
     QElapsedTimer sinceLast;   // since the end of the last picture
     qint64 lastDrawMs = 0;
+    bool showing = false;      // inside showNow: a request joins the picture being made
 };
 
 #endif // REPLOTTHROTTLE_H

@@ -1,5 +1,6 @@
 #include "windowsettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -36,6 +37,11 @@ const QString portKey = QStringLiteral("link/port");
 QString checkBoxKey(const QCheckBox *box)
 {
     return QStringLiteral("checkBoxes/") + box->objectName();
+}
+
+QString actionKey(const QAction *action)
+{
+    return QStringLiteral("actions/") + action->objectName();
 }
 
 // QSettings reads and writes its file by name, which would follow a link, block on a FIFO and
@@ -153,6 +159,11 @@ void WindowSettings::restore()
         if (checked.isValid() && checked.toBool() != box->isChecked())
             box->click();
     }
+    for (QAction *action : qAsConst(actions)) {
+        const QVariant checked = settings.value(actionKey(action));
+        if (checked.isValid())
+            action->setChecked(checked.toBool());
+    }
     const QString port = settings.value(portKey).toString();
     int index = portBox->findText(port);
     // A server's address is never among the listed ports; a serial port that is gone stays gone.
@@ -162,6 +173,11 @@ void WindowSettings::restore()
     }
     if (index >= 0)
         portBox->setCurrentIndex(index);
+}
+
+void WindowSettings::rememberAction(QAction *action)
+{
+    actions.append(action);
 }
 
 void WindowSettings::keepOnScreen()
@@ -210,6 +226,8 @@ bool WindowSettings::save(const QString &lastPort, bool atExit)
         settings.setValue(splitterKey, splitter->saveState());
         for (const QCheckBox *box : qAsConst(checkBoxes))
             settings.setValue(checkBoxKey(box), box->isChecked());
+        for (const QAction *action : qAsConst(actions))
+            settings.setValue(actionKey(action), action->isChecked());
         if (!lastPort.isEmpty())
             settings.setValue(portKey, lastPort);
         settings.sync();

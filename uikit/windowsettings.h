@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QMainWindow;
@@ -22,6 +23,9 @@ class WindowSettings : public QObject
 public:
     WindowSettings(QMainWindow *window, const QString &application, QComboBox *portBox, QSplitter *splitter,
                    const QList<QCheckBox *> &checkBoxes);
+
+    // A checkable action remembered too, by its object name; call before restore().
+    void rememberAction(QAction *action);
 
     // Puts everything back; a check box is clicked as the operator would, so its handlers run. The
     // last port is selected only when the list holds it. A restored geometry is kept within the
@@ -55,6 +59,7 @@ private:
     QComboBox *portBox = nullptr;
     QSplitter *splitter = nullptr;
     QList<QCheckBox *> checkBoxes;
+    QList<QAction *> actions;
     QByteArray splitterState;
     bool leftAlone = false;    // refused once: not touched again in this run
     bool saveFailed = false;   // told once

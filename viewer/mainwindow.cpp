@@ -37,12 +37,15 @@
 #include "portlock.h"
 #include "runreport.h"
 #include "savename.h"
+#include "penscale.h"
+#include "screenfit.h"
 #include "replotthrottle.h"
 #include "language.h"
 #include "serialtop.h"
 #include "staleview.h"
 #include "statusline.h"
 #include "steadylabel.h"
+#include "valuereadout.h"
 #include "windowactions.h"
 #include "windowsettings.h"
 #include "workerthread.h"
@@ -148,6 +151,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     capture = new CaptureControls(this, statusLine);
     connect(capture, &CaptureControls::logLine, this, &MainWindow::on_appendLog);
+    capture->setLinkObject(serialTop);
     CapturePlayer *player = capture->Player();
     connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
     connect(player, &CapturePlayer::chunk, this, &MainWindow::replayChunk);
@@ -163,6 +167,7 @@ MainWindow::MainWindow(QWidget *parent)
         connect(heightDecoder, &HeightFeed::heightDecoded, report,
                 [this, report] { report->setCounts(counters.bytes, counters.frames); });
     }
+    ScreenFit::install(this);
 }
 
 MainWindow::~MainWindow()
@@ -282,6 +287,7 @@ void MainWindow::useSettings()
     settings = new WindowSettings(this, QStringLiteral("viewer"), ui->comboBox_list_port, ui->splitter_log,
                                   {ui->checkBox_LogRxByte_rs485, ui->checkBox_autoReconnect});
     connect(settings, &WindowSettings::logLine, this, &MainWindow::on_appendLog);
+    settings->rememberAction(plotControl->followAction());
     settings->restore();
 }
 
@@ -574,8 +580,34 @@ void MainWindow::setupPlot()
     plotControl->setHomeAxes({axisHeight, key});
     connect(plotControl, &PlotControl::pausedChanged, this, &MainWindow::on_plotPaused);
     connect(plotControl, &PlotControl::logLine, this, &MainWindow::on_appendLog);
+    connect(plotControl, &PlotControl::clearRequested, this, &MainWindow::clearPlot);
+    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
+    PenScale::install(plot);
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
+}
+
+void MainWindow::clearPlot()
+{
+    const qint64 points = plotKeys[0].size() + previousSweep.keys.size();
+    plotKeys[0].clear();
+    plotValues[0].clear();
+    plotTimes[0].clear();
+    previousSweep = SweepCsv::Sweep();
+    if (graphHeight[0])
+        graphHeight[0]->data()->clear();
+    plotControl->reportCleared(points);
+}
+
+QString MainWindow::describePoint(const ValueReadout::Point &point) const
+{
+    QString text = tr("Высота: %1 м\nЗапись %2").arg(QString::number(point.value, 'f', 2)).arg(qint64(point.key) + 1);
+    // The curve holds the current sweep unless a pause froze an earlier one.
+    const QVector<qint64> &times = plotTimes[0];
+    const int index = int(point.key);
+    if (point.graph->dataCount() == plotKeys[0].size() && index >= 0 && index < times.size())
+        text += QLatin1String(", ") + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    return text;
 }
 
 void MainWindow::on_plotPaused(bool paused)

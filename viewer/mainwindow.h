@@ -12,6 +12,7 @@
 
 #include "linkcounters.h"
 #include "sweepcsv.h"
+#include "valuereadout.h"
 
 class AutoReconnect;
 class CaptureControls;
@@ -56,6 +57,8 @@ public:
     // The sweep before the current one, with arrival times; empty until a sweep has ended.
     const SweepCsv::Sweep &PreviousSweep() const { return previousSweep; }
     PlotControl *PlotControls() const { return plotControl; }
+    // The value, record and time of the point under the mouse.
+    ValueReadout *Readout() const { return readout; }
     // The previous and the current sweep as CSV; one log line either way.
     bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
@@ -92,6 +95,8 @@ private slots:
     void on_resyncReport(int recent, qint64 total);
     void showPlotMenu(const QPoint &pos);
     void on_plotPaused(bool paused);
+    // Empties the sweeps the plot shows and keeps for CSV; the link and decoder go on.
+    void clearPlot();
     void prepareReplay();
     void replayChunk(QByteArray data, qint64 gapMicros);
     void endReplay();
@@ -105,6 +110,7 @@ private:
     void setupGridAxis(QCPAxis *axis);
     // The part of the plot the curve between two keys can touch, in the plot's pixels.
     QRect stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const;
+    QString describePoint(const ValueReadout::Point &point) const;
     void setupKeyAxis(QCPAxis *axis, float lower, float size);
     void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);
     void syncAxisSelection(QCPAxis *axis, bool keep);
@@ -129,6 +135,7 @@ private:
 
     ReplotThrottle *throttle = nullptr;
     PlotControl *plotControl = nullptr;
+    ValueReadout *readout = nullptr;
 
     StatusLine *statusLine = nullptr;
     LinkCounters counters;

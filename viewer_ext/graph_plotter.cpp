@@ -13,10 +13,12 @@
 #include "fixedsubtickticker.h"
 #include "graphfile.h"
 #include "plotcontrol.h"
+#include "penscale.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
 #include "stampedgrid.h"
 #include "titledaxis.h"
+#include "valuereadout.h"
 
 namespace {
 
@@ -88,6 +90,25 @@ void graph_plotter::SetPlot(QCustomPlot *p)
     connect(control, &PlotControl::pausedChanged, this, &graph_plotter::onPausedChanged);
     connect(control, &PlotControl::viewReset, this, &graph_plotter::onViewReset);
     connect(control, &PlotControl::logLine, this, &graph_plotter::appendLog);
+    connect(control, &PlotControl::clearRequested, this, [this] { control->reportCleared(ClearPlot()); });
+    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) {
+        return describePoint(p.graph, p.key, p.value);
+    }, this);
+}
+
+QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) const
+{
+    int slot = 0;
+    while (slot < graphCount && graphs[slot] != graph)
+        ++slot;
+    // Slot 1 is drawn against slot 0's axis, and its dots are distances like slot 0's.
+    QString name = graph->valueAxis() ? graph->valueAxis()->label() : QString();
+    if (slot == 1)
+        name = tr("Объект, см");
+    else if (name.isEmpty())
+        name = tr("График %1").arg(slot);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(timeBase + qint64(std::llround(key * 1000.0)));
+    return tr("%1: %2\nВремя: %3").arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
 }
 
 bool graph_plotter::Paused() const
@@ -225,6 +246,7 @@ void graph_plotter::InitPlot()
     plot->legend->clearItems();
     // The dotted sub grids are dozens of lines that every picture strokes again.
     StampedGrid::install(plot);
+    penScale = PenScale::install(plot);
 
     axes[0]->setLabel(tr("Высота, см"));
     timeAxis->setLabel(tr("Время, чч:мм:сс"));
@@ -291,6 +313,21 @@ void graph_plotter::ResetGraphs()
     requestReplot();
 }
 
+qint64 graph_plotter::ClearPlot()
+{
+    if (!plot)
+        return 0;
+    const qint64 points = PointCount();
+    for (int i = 0; i < graphCount; ++i) {
+        keys[i].clear();
+        values[i].clear();
+        if (graphs[i])
+            graphs[i]->data()->clear();
+    }
+    requestReplot();
+    return points;
+}
+
 void graph_plotter::ClearGraph(int index)
 {
     if (!usable(index, "ClearGraph"))
@@ -306,6 +343,8 @@ void graph_plotter::SetGraphColor(int index, QColor colour)
     setupValueAxis(axes[index], colour);
     if (graphs[index])
         graphs[index]->setPen(QPen(colour, 1, Qt::SolidLine));
+    if (penScale)
+        penScale->apply();
     requestReplot();
 }
 

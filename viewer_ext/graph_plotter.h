@@ -17,6 +17,8 @@ class QCPGraph;
 class QCPRange;
 class PlotControl;
 class ReplotThrottle;
+class ValueReadout;
+class PenScale;
 
 // Controller of the window's time plot: 20 graph slots, each with its own value axis and colour,
 // a scrolling 20-second time window, and the point store behind the graph files.
@@ -41,6 +43,8 @@ public:
     void AddPointAtKey(int index, double key, double value);
     void ResetGraphs();
     void ClearGraph(int index);
+    // Empties every slot and what the plot shows, graph files untouched; the points dropped.
+    qint64 ClearPlot();
     void SetGraphColor(int index, QColor colour);
     QColor GraphColor(int index) const;
     void SyncAxisSelection(QCPAxis *axis, bool keep);
@@ -60,6 +64,8 @@ public:
     ReplotThrottle *Throttle() const { return throttle; }
     // Pause, fit, reset view and pictures. A click on the time axis pauses too: one paused state.
     PlotControl *Control() const { return control; }
+    // The value and time of the point under the mouse.
+    ValueReadout *Readout() const { return readout; }
     // The view stands still; points are stored all the same.
     bool Paused() const;
 
@@ -91,6 +97,7 @@ private:
     void setupValueAxis(QCPAxis *axis, const QColor &colour);
     void showSeries(int index);
     static void showValueAxis(QCPAxis *axis, bool visible);
+    QString describePoint(QCPGraph *graph, double key, double value) const;
 
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];
@@ -105,6 +112,8 @@ private:
     Clock clock;
     ReplotThrottle *throttle = nullptr;
     PlotControl *control = nullptr;
+    ValueReadout *readout = nullptr;
+    PenScale *penScale = nullptr;
     // The pause came from selecting the time axis, so deselecting it ends the pause.
     bool pausedByAxis = false;
     // A reset during the pause emptied the store; the graphs keep showing the frozen points

@@ -16,6 +16,7 @@
 #include "capturecontrols.h"
 #include "captureplayer.h"
 #include "capturerecorder.h"
+#include "screenfit.h"
 #include "graph_plotter.h"
 #include "language.h"
 #include "linkmessages.h"
@@ -163,6 +164,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     capture = new CaptureControls(this, statusLine);
     connect(capture, &CaptureControls::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
+    capture->setLinkObject(serialTop);
     CaptureRecorder *recorder = capture->Recorder();
     connect(recorder, &CaptureRecorder::recordingChanged, serialTop, &SerialTop::SetRecording);
     connect(serialTop, &SerialTop::rxChunk, recorder, &CaptureRecorder::record);
@@ -192,6 +194,7 @@ MainWindow::MainWindow(QWidget *parent)
     QComboBox *box = ui->comboBox_com_list;
     const int others = centralWidget()->minimumSizeHint().width() - box->minimumSizeHint().width();
     box->setMinimumWidth(qMax(box->minimumSizeHint().width(), minimumWidth() - others));
+    ScreenFit::install(this);
 }
 
 MainWindow::~MainWindow()
@@ -236,6 +239,7 @@ void MainWindow::useSettings()
     settings = new WindowSettings(this, QStringLiteral("viewer_ext"), ui->comboBox_com_list, ui->splitter_log,
                                   {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj});
     connect(settings, &WindowSettings::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
+    settings->rememberAction(plotter->Control()->followAction());
     settings->restore();
 }
 

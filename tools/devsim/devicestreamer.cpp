@@ -22,7 +22,8 @@ DeviceStreamer::DeviceStreamer(const SimOptions &o, QObject *parent)
     , faults(o.device, FaultInjector::Shares{o.badCrc, o.badEnd, o.stray, o.loseByte, o.fakeFrames}, o.seed)
     , chunkRandom(o.seed ^ 0xC4C4u)
 {
-    timer.setInterval(tickMs);
+    // An even stream is written at the pace of its pieces, or each millisecond at most.
+    timer.setInterval(o.evenBytes > 0 ? qMax(1, int(1000.0 * o.evenBytes / o.lineByteRate())) : tickMs);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &DeviceStreamer::tick);
 }
@@ -181,10 +182,38 @@ bool DeviceStreamer::backlogged() const
         }
         return false;
     }
+    if (evenQueue.size() > maxBacklog)
+        return true;
     return port.isOpen() && port.bytesToWrite() > maxBacklog;
 }
 
 void DeviceStreamer::send(const QByteArray &bytes)
+{
+    bytesSent += bytes.size();
+    if (options.evenBytes > 0)
+        evenQueue += bytes;
+    else
+        write(bytes);
+}
+
+void DeviceStreamer::drainEvenly(double elapsed)
+{
+    // As a UART delivers them: never faster than the line, and no burst after a quiet spell.
+    const qint64 lineDue = qint64(elapsed * options.lineByteRate());
+    evenWritten = qMax(evenWritten, lineDue - 2 * options.evenBytes);
+    int pos = 0;
+    while (!stopping && pos < evenQueue.size()) {
+        const int n = qMin(options.evenBytes, evenQueue.size() - pos);
+        if (evenWritten + n > lineDue)
+            break;
+        write(evenQueue.mid(pos, n));
+        evenWritten += n;
+        pos += n;
+    }
+    evenQueue.remove(0, pos);
+}
+
+void DeviceStreamer::write(const QByteArray &bytes)
 {
     int pos = 0;
     while (pos < bytes.size()) {
@@ -206,13 +235,12 @@ void DeviceStreamer::send(const QByteArray &bytes)
             // bytes back and let them go in blocks, which is no longer the line's pace.
             if (out.write(chunk) != chunk.size() || !out.flush()) {
                 // The reader went away (a closed pipe): nothing more to do.
-                finish(0);
+                finishNow(0);
                 return;
             }
         }
         pos += n;
     }
-    bytesSent += bytes.size();
 }
 
 void DeviceStreamer::tick()
@@ -220,6 +248,17 @@ void DeviceStreamer::tick()
     if (stopping)
         return;
     const double elapsed = clock.nsecsElapsed() / 1e9;
+    if (!draining)
+        produce(elapsed);
+    if (options.evenBytes > 0 && !stopping) {
+        drainEvenly(elapsed);
+        if (draining && evenQueue.isEmpty())
+            finishNow(0);
+    }
+}
+
+void DeviceStreamer::produce(double elapsed)
+{
     if (options.duration >= 0 && elapsed >= options.duration) {
         finish(0);
         return;
@@ -275,6 +314,15 @@ void DeviceStreamer::tick()
 }
 
 void DeviceStreamer::finish(int exitCode)
+{
+    if (!stopping && exitCode == 0 && !evenQueue.isEmpty()) {
+        draining = true;
+        return;
+    }
+    finishNow(exitCode);
+}
+
+void DeviceStreamer::finishNow(int exitCode)
 {
     if (stopping)
         return;

@@ -41,8 +41,14 @@ private:
     bool loadCapture(QString *error);
     void tickCapture(double elapsed);
     void tick();
+    void produce(double elapsed);
+    // Hands bytes to the output, or with --even-bytes to the queue the line's pace empties.
     void send(const QByteArray &bytes);
+    void write(const QByteArray &bytes);
+    void drainEvenly(double elapsed);
+    // Ends once the queued bytes are out; finishNow() ends at once.
     void finish(int exitCode);
+    void finishNow(int exitCode);
     bool backlogged() const;
     void acceptClients();
     void beginStream();
@@ -70,6 +76,9 @@ private:
     qint64 messagesDropped = 0;
     qint64 bytesSent = 0;
     bool stopping = false;
+    QByteArray evenQueue;
+    qint64 evenWritten = 0;     // bytes written by the even pace since the start
+    bool draining = false;      // everything is produced; the queue is still being written
 };
 
 #endif // DEVICESTREAMER_H

@@ -66,6 +66,11 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
                       "share"});
     parser.addOption({"lose-byte", "Share (0..1) of frames or records that lose one byte on the way.", "share"});
     parser.addOption({"random-chunks", "Write in chunks of random size (1 to 32 bytes) instead of whole ticks."});
+    parser.addOption({"even-bytes",
+                      "Write evenly in pieces of n bytes (1 to 64) at the line's byte rate, as a real serial "
+                      "port delivers the stream, instead of whole ticks every 5 ms. With --duration the "
+                      "queued bytes are still written after the time is up.",
+                      "n"});
     parser.addOption({"replay",
                       "Write the bytes of a captured file instead of generated data: a capture file recorded by "
                       "viewer_ext or viewer (at its recorded timing) or a raw byte file.",
@@ -162,6 +167,17 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
         return false;
     }
     o->randomChunks = parser.isSet(QStringLiteral("random-chunks"));
+    if (parser.isSet(QStringLiteral("even-bytes"))) {
+        o->evenBytes = parser.value(QStringLiteral("even-bytes")).toInt(&ok);
+        if (!ok || o->evenBytes < 1 || o->evenBytes > 64) {
+            *error = QStringLiteral("--even-bytes takes a number from 1 to 64");
+            return false;
+        }
+        if (o->randomChunks) {
+            *error = QStringLiteral("--even-bytes and --random-chunks are two ways of cutting the stream: give one");
+            return false;
+        }
+    }
 
     o->replay = parser.value(QStringLiteral("replay"));
     o->loop = parser.isSet(QStringLiteral("loop"));

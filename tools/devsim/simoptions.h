@@ -24,6 +24,7 @@ struct SimOptions
     double loseByte = 0;
     double fakeFrames = 0;
     bool randomChunks = false;
+    int evenBytes = 0;        // > 0: written evenly in pieces of this many bytes at the line's pace
     QString replay;
     double byteRate = 0;      // replay speed of a raw file; 0 = the line's rate
     bool byteRateSet = false;

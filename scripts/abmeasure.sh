@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Same-stream A/B of two builds at the full line rate: one simulator stream is written through tee
+# into two socat lines, one read by each build's program, so that both see the same bytes at the
+# same moments and share the machine's load alike. Prints each program's CPU seconds per second of
+# wall time (from /proc) and new/old, a round at a time.
+#
+#   scripts/abmeasure.sh --old DIR [--new DIR] [--seconds N] [--rounds N]
+#                        [--program viewer_ext|viewer|all] [--display offscreen|xvfb]
+#
+#   --old DIR     the build to compare against (its viewer_ext/viewer_ext and viewer/viewer)
+#   --new DIR     the build measured (default build/, or build-qt6/ with VIEWERS_QT=6)
+#   --seconds N   length of each round (default 60), --rounds N rounds per program (default 3)
+# The simulator comes from the new build. The windows are left alone: no mouse over the plot, the
+# settings of a fresh start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/qtchoice.sh
+
+old=""
+new=$build_dir
+seconds=60
+rounds=3
+programs=(viewer_ext viewer)
+display=offscreen
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --old) old=$2; shift 2 ;;
+        --new) new=$2; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        --rounds) rounds=$2; shift 2 ;;
+        --program) [ "$2" = all ] || programs=("$2"); shift 2 ;;
+        --display) display=$2; shift 2 ;;
+        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        *) echo "abmeasure.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+[ -n "$old" ] || { echo "abmeasure.sh: --old DIR is needed" >&2; exit 2; }
+for binary in "$old/viewer_ext/viewer_ext" "$old/viewer/viewer" "$new/viewer_ext/viewer_ext" "$new/viewer/viewer" \
+              "$new/tools/vandor-sim"; do
+    [ -x "$binary" ] || { echo "abmeasure.sh: $binary is missing" >&2; exit 1; }
+done
+
+ticks=$(getconf CLK_TCK)
+work=$(mktemp -d /tmp/vandor-ab.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
+}
+trap 'cleanup; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+wait_for() { local i; for i in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+
+round() {
+    local program=$1 n=$2
+    local dir="$work/$program-$n"
+    mkdir -p "$dir"
+    local rate
+    if [ "$program" = viewer_ext ]; then rate=149.6; else rate=1920; fi
+    local messages
+    messages=$(awk -v s="$seconds" -v r="$rate" 'BEGIN { printf "%d", s * r }')
+    socat "pty,raw,echo=0,link=$dir/dev-old" "pty,raw,echo=0,link=$dir/old" & pids+=($!)
+    socat "pty,raw,echo=0,link=$dir/dev-new" "pty,raw,echo=0,link=$dir/new" & pids+=($!)
+    wait_for "$dir/old" 50 && wait_for "$dir/new" 50 || { echo "socat made no line" >&2; return 1; }
+    local env_display=(QT_QPA_PLATFORM=offscreen)
+    if [ "$display" = xvfb ]; then
+        exec 3>"$dir/display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+        exec 3>&-
+        local i
+        for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+        env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
+    fi
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-old" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect \
+        >"$dir/old.log" 2>&1 & local a=$!; pids+=($a)
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-new" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect \
+        >"$dir/new.log" 2>&1 & local b=$!; pids+=($b)
+    sleep 3 # both windows up and connected
+    local a0 b0 t0
+    a0=$(cpu_ticks "$a"); b0=$(cpu_ticks "$b"); t0=$(date +%s.%N)
+    "$new/tools/vandor-sim" --device "$program" --stdout --rate max --count "$messages" 2>"$dir/sim.log" \
+        | tee "$dir/dev-old" >"$dir/dev-new"
+    local a1 b1 t1
+    a1=$(cpu_ticks "$a"); b1=$(cpu_ticks "$b"); t1=$(date +%s.%N)
+    sleep 2 # the reports' last second
+    local fa fb
+    fa=$(awk '$1 == "frames" { print $2 }' "$dir/report-old" 2>/dev/null)
+    fb=$(awk '$1 == "frames" { print $2 }' "$dir/report-new" 2>/dev/null)
+    awk -v p="$program" -v n="$n" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+        -v fa="${fa:-?}" -v fb="${fb:-?}" 'BEGIN {
+        wall = t1 - t0; a = (a1 - a0) / hz / wall; b = (b1 - b0) / hz / wall
+        printf "%-10s round %d  %5.1f s  old %.3f CPU-s/s  new %.3f CPU-s/s  new/old %.3f  (frames shown: old %s, new %s)\n",
+               p, n, wall, a, b, (a > 0 ? b / a : 0), fa, fb
+    }'
+    cleanup
+}
+
+echo "Same-stream A/B, rounds of ${seconds}s: old $old, new $new; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for program in "${programs[@]}"; do
+    for n in $(seq "$rounds"); do
+        round "$program" "$n"
+    done
+done
