@@ -427,10 +427,7 @@ void MainWindow::on_resyncReport(int recent, qint64 total)
 void MainWindow::ResetDecoding()
 {
     heightDecoder->reset();
-    plotKeys[0].clear();
-    plotValues[0].clear();
-    plotTimes[0].clear();
-    previousSweep = SweepCsv::Sweep();
+    sweeps.clear();
     if (graphHeight[0])
         graphHeight[0]->data()->clear();
 }
@@ -439,29 +436,16 @@ void MainWindow::addPlotPoint(int graph, float value)
 {
     if (graph != 0 || !graphHeight[graph])
         return;
-    QVector<double> &keys = plotKeys[graph];
-    QVector<double> &values = plotValues[graph];
-    QVector<qint64> &times = plotTimes[graph];
     QCPGraph *g = graphHeight[graph];
     const bool paused = plotControl && plotControl->isPaused();
 
-    double key = keys.size();
-    if (keys.size() > sweepPoints - 1) {
-        // The ended sweep is kept for the CSV export.
-        previousSweep.keys.swap(keys);
-        previousSweep.values.swap(values);
-        previousSweep.times.swap(times);
-        keys.clear();
-        values.clear();
-        times.clear();
-        if (!paused)
-            g->data()->clear();
-        key = 0;
-    }
-    keys.append(key);
-    values.append(double(value));
+    bool sweepEnded = false;
     // A replayed record carries the time it was received at.
-    times.append(replaying ? capture->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
+    const double key = sweeps.add(double(value),
+                                  replaying ? capture->Player()->clock() : QDateTime::currentMSecsSinceEpoch(),
+                                  &sweepEnded);
+    if (sweepEnded && !paused)
+        g->data()->clear();
     // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.
     if (paused)
         return;
@@ -563,7 +547,7 @@ void MainWindow::setupPlot()
 
     graphHeight[0] = new PartialGraph(key, axisHeight);
     graphHeight[0]->setLayer(curveLayer);
-    graphHeight[0]->setData(plotKeys[0], plotValues[0]);
+    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues());
     graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
     graphHeight[0]->setVisible(true);
     // No legend is shown, but its item would still be measured at every full redraw.
@@ -589,11 +573,7 @@ void MainWindow::setupPlot()
 
 void MainWindow::clearPlot()
 {
-    const qint64 points = plotKeys[0].size() + previousSweep.keys.size();
-    plotKeys[0].clear();
-    plotValues[0].clear();
-    plotTimes[0].clear();
-    previousSweep = SweepCsv::Sweep();
+    const qint64 points = sweeps.clear();
     if (graphHeight[0])
         graphHeight[0]->data()->clear();
     plotControl->reportCleared(points);
@@ -603,9 +583,9 @@ QString MainWindow::describePoint(const ValueReadout::Point &point) const
 {
     QString text = tr("Высота: %1 м\nЗапись %2").arg(QString::number(point.value, 'f', 2)).arg(qint64(point.key) + 1);
     // The curve holds the current sweep unless a pause froze an earlier one.
-    const QVector<qint64> &times = plotTimes[0];
+    const QVector<qint64> &times = sweeps.plotTimes();
     const int index = int(point.key);
-    if (point.graph->dataCount() == plotKeys[0].size() && index >= 0 && index < times.size())
+    if (point.graph->dataCount() == sweeps.plotKeys().size() && index >= 0 && index < times.size())
         text += QLatin1String(", ") + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
     return text;
 }
@@ -615,7 +595,7 @@ void MainWindow::on_plotPaused(bool paused)
     if (paused || !graphHeight[0])
         return;
     // Records that came during the pause are shown at once, sweep changes included.
-    graphHeight[0]->setData(plotKeys[0], plotValues[0], true);
+    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues(), true);
     throttle->request();
 }
 
@@ -637,8 +617,7 @@ void MainWindow::showPlotMenu(const QPoint &pos)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const SweepCsv::Outcome outcome = SweepCsv::write(fileName, previousSweep,
-                                                      SweepCsv::Sweep{plotKeys[0], plotValues[0], plotTimes[0]});
+    const SweepCsv::Outcome outcome = SweepCsv::write(fileName, sweeps.previousSweep(), sweeps.currentSweep());
     on_appendLog(outcome.report);
     return outcome.ok;
 }

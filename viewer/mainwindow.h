@@ -12,6 +12,7 @@
 
 #include "linkcounters.h"
 #include "sweepcsv.h"
+#include "sweepstore.h"
 #include "valuereadout.h"
 
 class AutoReconnect;
@@ -52,10 +53,10 @@ public:
     ~MainWindow() override;
 
     // The points of the current sweep, as the graph holds them.
-    const QVector<double> &PlotKeys() const { return plotKeys[0]; }
-    const QVector<double> &PlotValues() const { return plotValues[0]; }
+    const QVector<double> &PlotKeys() const { return sweeps.plotKeys(); }
+    const QVector<double> &PlotValues() const { return sweeps.plotValues(); }
     // The sweep before the current one, with arrival times; empty until a sweep has ended.
-    const SweepCsv::Sweep &PreviousSweep() const { return previousSweep; }
+    const SweepCsv::Sweep &PreviousSweep() const { return sweeps.previousSweep(); }
     PlotControl *PlotControls() const { return plotControl; }
     // The value, record and time of the point under the mouse.
     ValueReadout *Readout() const { return readout; }
@@ -124,10 +125,7 @@ private:
 
     HeightFeed *heightDecoder = nullptr;
     bool feeding = false;
-    QVector<double> plotKeys[1];
-    QVector<double> plotValues[1];
-    QVector<qint64> plotTimes[1];
-    SweepCsv::Sweep previousSweep;
+    SweepStore sweeps{sweepPoints};
     QPointer<QCPGraph> graphHeight[1];
     QCPAxis *axisHeight = nullptr;
     QColor plotColor;

@@ -1,0 +1,33 @@
+#ifndef SWEEPSTORE_H
+#define SWEEPSTORE_H
+
+#include <QVector>
+
+#include "sweepcsv.h"
+
+// The heights of the current sweep and of the one before it, with the time each arrived. A sweep
+// holds `points` records keyed 0, 1, 2, …; the record after a full sweep begins the next one,
+// and the ended sweep is kept whole for the CSV export.
+class SweepStore
+{
+public:
+    explicit SweepStore(int points);
+
+    // The key the record got; *sweepEnded tells whether it began a new sweep.
+    double add(double value, qint64 timeMs, bool *sweepEnded);
+    // Empties both sweeps; the number of points they held.
+    qint64 clear();
+
+    const QVector<double> &plotKeys() const { return current.keys; }
+    const QVector<double> &plotValues() const { return current.values; }
+    const QVector<qint64> &plotTimes() const { return current.times; }
+    const SweepCsv::Sweep &currentSweep() const { return current; }
+    const SweepCsv::Sweep &previousSweep() const { return previous; }
+
+private:
+    int points;
+    SweepCsv::Sweep current;
+    SweepCsv::Sweep previous;
+};
+
+#endif // SWEEPSTORE_H
