@@ -40,19 +40,8 @@ for binary in "$old/viewer_ext/viewer_ext" "$old/viewer/viewer" "$new/viewer_ext
     [ -x "$binary" ] || { echo "abmeasure.sh: $binary is missing" >&2; exit 1; }
 done
 
-ticks=$(getconf CLK_TCK)
-work=$(mktemp -d /tmp/vandor-ab.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    pids=()
-}
-trap 'cleanup; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-wait_for() { local i; for i in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+source scripts/measurelib.sh
+measure_begin ab
 
 round() {
     local program=$1 n=$2

@@ -45,26 +45,8 @@ for binary in "$build/viewer_ext/viewer_ext" "$build/viewer/viewer" "$build/tool
     [ -x "$binary" ] || { echo "measure.sh: $binary is missing; build first (scripts/setup.sh)" >&2; exit 1; }
 done
 
-ticks=$(getconf CLK_TCK)
-work=$(mktemp -d /tmp/vandor-measure.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    pids=()
-}
-trap 'cleanup; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-
-# CPU ticks (user + system) of a process; its own threads included.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-rss_mib() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0; }
-report_value() { awk -v k="$2" '$1 == k { print $2 }' "$1" 2>/dev/null; }
-wait_for() { # file, tries of 0.1 s
-    local i
-    for i in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done
-    return 1
-}
+source scripts/measurelib.sh
+measure_begin measure
 
 failures=0
 

@@ -1,0 +1,27 @@
+# Shared by the measurement scripts (measure.sh, netmeasure.sh, abmeasure.sh); sourced, not run.
+# `measure_begin NAME` makes the work folder ($work) and the list of started processes ($pids),
+# which are stopped and removed when the script ends, however it ends.
+
+measure_begin() {
+    ticks=$(getconf CLK_TCK)
+    work=$(mktemp -d "/tmp/vandor-$1.XXXXXX")
+    pids=()
+    trap 'cleanup; rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+}
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
+}
+
+# CPU ticks (user + system) of a process; its own threads included.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+rss_mib() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+report_value() { awk -v k="$2" '$1 == k { print $2 }' "$1" 2>/dev/null; }
+wait_for() { # file, tries of 0.1 s
+    local i
+    for i in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
