@@ -91,10 +91,13 @@ void PenScale::apply()
 
 bool PenScale::eventFilter(QObject *watched, QEvent *event)
 {
-    // A move to another screen shows first as a resize or a show; both are rare.
-    if (watched == plot && (event->type() == QEvent::Show || event->type() == QEvent::Resize
-                            || event->type() == QEvent::ScreenChangeInternal)
-        && plot->devicePixelRatioF() != appliedRatio)
+    // Installed on the plot alone, so `watched` is the plot: comparing it with the guarded pointer
+    // would cast a widget that is being destroyed. A move to another screen shows first as a resize
+    // or a show; both are rare.
+    Q_UNUSED(watched)
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize
+         || event->type() == QEvent::ScreenChangeInternal)
+        && plot && plot->devicePixelRatioF() != appliedRatio)
         apply();
     return QObject::eventFilter(watched, event);
 }

@@ -87,7 +87,10 @@ void ValueReadout::hide()
 
 bool ValueReadout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == plot && event->type() == QEvent::Leave)
+    // Installed on the plot alone; the guarded pointer is not compared, as that would cast a
+    // widget that is being destroyed (it sends a last Leave).
+    Q_UNUSED(watched)
+    if (event->type() == QEvent::Leave)
         hide();
     return QObject::eventFilter(watched, event);
 }
