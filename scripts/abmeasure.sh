@@ -54,15 +54,8 @@ round() {
     socat "pty,raw,echo=0,link=$dir/dev-old" "pty,raw,echo=0,link=$dir/old" & pids+=($!)
     socat "pty,raw,echo=0,link=$dir/dev-new" "pty,raw,echo=0,link=$dir/new" & pids+=($!)
     wait_for "$dir/old" 50 && wait_for "$dir/new" 50 || { echo "socat made no line" >&2; return 1; }
-    local env_display=(QT_QPA_PLATFORM=offscreen)
-    if [ "$display" = xvfb ]; then
-        exec 3>"$dir/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-        exec 3>&-
-        local i
-        for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-        env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
-    fi
+    local env_display
+    choose_display "$dir" "$display"
     env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-old" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect \
         >"$dir/old.log" 2>&1 & local a=$!; pids+=($a)
     env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-new" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect \

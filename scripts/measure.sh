@@ -70,17 +70,8 @@ run() {
     socat "pty,raw,echo=0,link=$dir/dev-term" "pty,raw,echo=0,link=$dir/term" & pids+=($!)
     wait_for "$dir/app" 50 && wait_for "$dir/term" 50 || { echo "socat made no line" >&2; return 1; }
 
-    local env_display=()
-    if [ "$display" = xvfb ]; then
-        exec 3>"$dir/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-        exec 3>&-
-        local i
-        for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-        env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
-    else
-        env_display=(QT_QPA_PLATFORM=offscreen)
-    fi
+    local env_display
+    choose_display "$dir" "$display"
 
     local args=(--port "$dir/app" --connect)
     [ "$log" = on ] && args+=(--show-bytes)

@@ -25,3 +25,17 @@ wait_for() { # file, tries of 0.1 s
     for i in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done
     return 1
 }
+
+# Sets env_display to the environment that puts a program on the display asked for ("xvfb": a
+# new Xvfb of its own, whose number it writes into $1/display; otherwise offscreen).
+choose_display() {
+    local dir=$1 kind=$2
+    env_display=(QT_QPA_PLATFORM=offscreen)
+    [ "$kind" = xvfb ] || return 0
+    exec 3>"$dir/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+    exec 3>&-
+    local i
+    for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+    env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
+}

@@ -79,15 +79,8 @@ YAML
     "$ser2net" -n -u -c "$dir/ser2net.yaml" -P "$dir/ser2net.pid" >"$dir/ser2net.log" 2>&1 & local server=$!; pids+=($server)
     sleep 1
 
-    local env_display=(QT_QPA_PLATFORM=offscreen)
-    if [ "$display" = xvfb ]; then
-        exec 3>"$dir/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-        exec 3>&-
-        local i
-        for i in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-        env_display=(DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb)
-    fi
+    local env_display
+    choose_display "$dir" "$display"
     mkdir -p "$dir/a" "$dir/b"
     env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/a/report" XDG_CONFIG_HOME="$dir/a" \
         "$build/$program/$program" --port "$dir/local" --connect >"$dir/a/program.log" 2>&1 & local a=$!; pids+=($a)
