@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 
 # Lowest first.
 layers=(
-    "serial"
-    "uikit"
+    "serial files"
+    "capture"
+    "plot"
+    "shell"
     "viewer viewer_ext"
     "tools/devsim tools/decode tools/hexterm tools/icongen tools/screenshot"
     "tests"

@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || true)
 [ -x /usr/lib/qt5/bin/lupdate ] && lupdate=/usr/lib/qt5/bin/lupdate
 [ -n "$lupdate" ] || { echo "translations.sh: lupdate is missing (apt-get install qttools5-dev-tools)" >&2; exit 1; }
-for part in viewer_ext viewer uikit; do
+# Each program's own texts, and one catalogue for the modules both programs share.
+for part in viewer_ext viewer "shared:files capture plot shell"; do
+    name=${part%%:*}
+    folders=${part#*:}
+    # shellcheck disable=SC2086
     "$lupdate" -silent -no-obsolete -locations none -source-language ru_RU -target-language en_US \
-        "$part" -ts "translations/${part}_en.ts"
+        $folders -ts "translations/${name}_en.ts"
 done

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "deviceframes.h"
+#include "loglimit.h"
 #include "mainwindow.h"
 #include "statusline.h"
 #include "virtualserialline.h"
@@ -113,6 +114,7 @@ class tst_Faults : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void lossAndReconnect();
@@ -128,6 +130,12 @@ private:
 
     MainWindow *window = nullptr;
 };
+
+void tst_Faults::initTestCase()
+{
+    // As the program's start does: the memory figures below count on it.
+    LogLimit::prepareProcess();
+}
 
 void tst_Faults::init()
 {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "deviceframes.h"
+#include "loglimit.h"
 #include "mainwindow.h"
 #include "ser2netserver.h"
 #include "silentserver.h"
@@ -95,6 +96,7 @@ class tst_Ser2Net : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void dataArrivesWhole_data();
@@ -117,6 +119,12 @@ private:
 
     MainWindow *window = nullptr;
 };
+
+void tst_Ser2Net::initTestCase()
+{
+    // As the program's start does: the memory figures below count on it.
+    LogLimit::prepareProcess();
+}
 
 void tst_Ser2Net::init()
 {

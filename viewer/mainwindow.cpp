@@ -6,9 +6,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QFileInfo>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QThread>
 #include <QTimer>
 
 #include <qcustomplot.h>
@@ -22,33 +19,26 @@
 #include "capturerecorder.h"
 #include "fixedsubtickticker.h"
 #include "heightfeed.h"
+#include "language.h"
 #include "linesettings.h"
 #include "linkmessages.h"
-#include "livetext.h"
-#include "logbatch.h"
-#include "loglimit.h"
 #include "logline.h"
-#include "partialgraph.h"
 #include "pacedupdate.h"
+#include "partialgraph.h"
+#include "penscale.h"
 #include "plotcontrol.h"
 #include "plotlayer.h"
 #include "plotwidget.h"
-#include "portbox.h"
-#include "portlock.h"
+#include "replotthrottle.h"
 #include "runreport.h"
 #include "savename.h"
-#include "penscale.h"
 #include "screenfit.h"
-#include "replotthrottle.h"
-#include "language.h"
 #include "serialtop.h"
 #include "staleview.h"
 #include "statusline.h"
 #include "steadylabel.h"
 #include "valuereadout.h"
-#include "windowactions.h"
-#include "windowsettings.h"
-#include "workerthread.h"
+#include "windowshell.h"
 
 static void initResources()
 {
@@ -64,7 +54,7 @@ static void initTranslations()
 bool MainWindow::useLanguage(const QString &language)
 {
     initTranslations();
-    return Language::install(language, {QStringLiteral("viewer"), QStringLiteral("uikit")});
+    return Language::install(language, {QStringLiteral("viewer"), QStringLiteral("shared")});
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -73,26 +63,31 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
-    LiveText::prepare(ui->label_distance);
-    LiveText::prepare(ui->textEdit_log);
-    // Oldest lines go first, so a byte dump cannot eat the memory.
-    new LogLimit(ui->textEdit_log, logLineLimit, this);
+
+    WindowParts parts;
+    parts.program = QStringLiteral("viewer");
+    parts.title = QStringLiteral("Vandor Viewer");
+    parts.line = LineSettings::height(QString());
+    parts.portBox = ui->comboBox_list_port;
     // Wide enough to tell two by-id links apart by their ends.
-    PortBox::setUp(ui->comboBox_list_port, 26);
-    ui->splitter_log->setStretchFactor(0, 1);
-    ui->splitter_log->setStretchFactor(1, 0);
-    // The log starts as high as it always was; the splitter gives any other height to the plot.
-    ui->splitter_log->setSizes({1, logHeight});
+    parts.portBoxCharacters = 26;
+    parts.connectButton = ui->pushButton_connect_to_rs485;
+    parts.scanButton = ui->toolButton_scan_port_rs485;
+    parts.autoReconnectBox = ui->checkBox_autoReconnect;
+    parts.log = ui->textEdit_log;
+    parts.logLineLimit = logLineLimit;
+    parts.logSplitter = ui->splitter_log;
+    parts.logHeight = logHeight;
+    parts.plot = ui->widget_plotter;
+    parts.liveTexts = {ui->label_distance};
+    parts.readings = {ui->label_distance, ui->radioButton_rx_byte_status};
+    parts.remembered = {ui->checkBox_LogRxByte_rs485, ui->checkBox_autoReconnect};
+    parts.statusFields = StatusLine::Resyncs;
+    parts.statusCountsRecords = true;
+    shell = new WindowShell(this, parts);
+    throttle = shell->pictures();
 
-    auto *thread = new QThread();
     serialTop = new SerialTop();
-    serialTop->moveToThread(thread);
-
-    PortBox::fill(ui->comboBox_list_port);
-
-    connect(thread, &QThread::started, serialTop, &SerialTop::init);
-    // Freed in their own thread when it ends, which closes the port.
-    connect(thread, &QThread::finished, serialTop, &QObject::deleteLater);
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
     connect(serialTop, &SerialTop::logRx, this, &MainWindow::on_logRx);
     connect(serialTop, &SerialTop::disconnectDone, this, [this] {
@@ -103,40 +98,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
-    connect(serialTop, &SerialTop::serverLineSettings, this,
-            [this](const QString &port, qint32 baud, int data, int parity, int stop) {
-                on_appendLog(LinkMessages::serverLine(port, baud, data, parity, stop));
-            });
 
-    statusLine = new StatusLine(statusBar(), StatusLine::Resyncs, true);
-    connect(serialTop, &SerialTop::connectedChanged, this,
-            [this](bool state) { statusLine->setConnected(state, linkPort); });
-    connect(serialTop, &SerialTop::linkLost, statusLine,
-            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
-
-    actions = new WindowActions(this, ui->pushButton_connect_to_rs485, ui->toolButton_scan_port_rs485,
-                                QStringLiteral("Vandor Viewer"),
-                                tr("115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), "
-                                   "без управления потоком"));
-    // The About box tells a network port's line settings apart from the fixed ones.
-    actions->setPort(ui->comboBox_list_port->currentText());
-    connect(ui->comboBox_list_port, &QComboBox::currentTextChanged, actions, &WindowActions::setPort);
-
-    autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
-    autoReconnect->setLink(serialTop);
+    AutoReconnect *autoReconnect = shell->reconnect();
     connect(autoReconnect, &AutoReconnect::retry, this, &MainWindow::requestConnect);
-    connect(autoReconnect, &AutoReconnect::message, this, &MainWindow::on_appendLog);
-    connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
-        statusLine->setDisconnected();
-        showDisconnected();
-    });
+    connect(autoReconnect, &AutoReconnect::gaveUp, this, &MainWindow::showDisconnected);
 
-    new PortLock(ui->comboBox_list_port, ui->toolButton_scan_port_rs485, ui->pushButton_connect_to_rs485, this);
-    staleView = new StaleView({ui->label_distance, ui->radioButton_rx_byte_status}, this);
-    connect(serialTop, &SerialTop::connectedChanged, staleView, &StaleView::setLinked);
-    connect(serialTop, &SerialTop::linkLost, staleView, &StaleView::linkEnded);
-
-    thread->start(QThread::InheritPriority);
+    shell->startLink(serialTop, &SerialTop::init);
 
     setupPlot();
 
@@ -149,16 +116,12 @@ MainWindow::MainWindow(QWidget *parent)
     timerRxByteStatus->setSingleShot(true);
     connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
 
-    capture = new CaptureControls(this, statusLine);
-    connect(capture, &CaptureControls::logLine, this, &MainWindow::on_appendLog);
-    capture->setLinkObject(serialTop);
-    CapturePlayer *player = capture->Player();
+    CapturePlayer *player = shell->capture()->Player();
     connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
     connect(player, &CapturePlayer::chunk, this, &MainWindow::replayChunk);
     connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
 
-    if (RunReport *report = RunReport::create(throttle, this)) {
-        report->watchArrivals(serialTop);
+    if (RunReport *report = shell->report()) {
         connect(serialTop, &SerialTop::logRx, report, [this, report] {
             report->setCounts(counters.bytes, counters.frames);
             report->handled();
@@ -172,32 +135,36 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Stop the worker thread before the window goes; its objects are deleted on the way out.
-    WorkerThread::stop(serialTop);
-
-    if (settings)
-        settings->save(linkPort);
+    shell->close();
     delete ui;
+}
+
+StatusLine *MainWindow::Status() const
+{
+    return shell->status();
+}
+
+WindowActions *MainWindow::Actions() const
+{
+    return shell->actions();
+}
+
+CaptureControls *MainWindow::Capture() const
+{
+    return shell->capture();
 }
 
 void MainWindow::on_appendLog(QString s)
 {
-    if (logBatch) {
-        // Stamped now, shown with the next picture together with the lines around it.
-        logBatch->appendLine(LogLine::stamped(s));
-        return;
-    }
-    QTextEdit *pane = ui->textEdit_log;
-    pane->append(LogLine::stamped(s));
-    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    shell->log(s);
 }
 
 void MainWindow::on_connectedChange(bool state)
 {
-    if (autoReconnect->retrying()) {
+    if (shell->reconnect()->retrying()) {
         // The lost port is back: one line says so. A closed port while retrying was told already.
         if (state)
-            autoReconnect->connected();
+            shell->reconnect()->connected();
         return;
     }
     const QString port = ui->comboBox_list_port->currentText();
@@ -223,13 +190,13 @@ void MainWindow::showDisconnected()
 void MainWindow::on_linkLost(QString port, QString reason)
 {
     on_appendLog(LinkMessages::lost(port, reason));
-    autoReconnect->linkLost(port);
+    shell->reconnect()->linkLost(port);
 }
 
 void MainWindow::on_openFailed(QString port, int kind, QString detail)
 {
     // A retry that finds the port still missing is no news.
-    if (autoReconnect->retrying())
+    if (shell->reconnect()->retrying())
         return;
     on_appendLog(LinkMessages::openFailureLine(port, kind, detail));
     showDisconnected();
@@ -238,7 +205,7 @@ void MainWindow::on_openFailed(QString port, int kind, QString detail)
 void MainWindow::on_modemLinesMissing(QString port)
 {
     // Said at the operator's connect already.
-    if (autoReconnect->retrying())
+    if (shell->reconnect()->retrying())
         return;
     on_appendLog(LinkMessages::noModemLines(port));
 }
@@ -246,12 +213,12 @@ void MainWindow::on_modemLinesMissing(QString port)
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
     // Whatever the operator asks for now replaces the automatic retries.
-    autoReconnect->stop();
+    shell->reconnect()->stop();
     // The link and a replay do not feed the decoder together.
     if (checked)
-        capture->Player()->stop();
+        shell->capture()->Player()->stop();
     if (!checked) {
-        statusLine->setDisconnected();
+        shell->status()->setDisconnected();
         ++disconnectsAhead;
         serialTop->disconnectFromDevice();
         ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
@@ -276,19 +243,13 @@ void MainWindow::requestConnect(const QString &port)
     heightDecoder->reset();
 
     serialPortSettings_t line = LineSettings::height(port);
-    linkPort = port;
+    shell->setLinkPort(port);
     serialTop->connectToDevice(&line);
 }
 
 void MainWindow::useSettings()
 {
-    if (settings)
-        return;
-    settings = new WindowSettings(this, QStringLiteral("viewer"), ui->comboBox_list_port, ui->splitter_log,
-                                  {ui->checkBox_LogRxByte_rs485, ui->checkBox_autoReconnect});
-    connect(settings, &WindowSettings::logLine, this, &MainWindow::on_appendLog);
-    settings->rememberAction(plotControl->followAction());
-    settings->restore();
+    shell->useSettings({plotControl->followAction()});
 }
 
 void MainWindow::showAtStart(bool receivedBytes)
@@ -299,22 +260,12 @@ void MainWindow::showAtStart(bool receivedBytes)
 
 void MainWindow::startLink(const QString &port, bool connectNow)
 {
-    QComboBox *box = ui->comboBox_list_port;
-    if (!port.isEmpty()) {
-        const int index = box->findText(port);
-        if (index >= 0)
-            box->setCurrentIndex(index);
-        else
-            box->setCurrentText(port);
-    }
-    if (connectNow && !ui->pushButton_connect_to_rs485->isChecked())
-        ui->pushButton_connect_to_rs485->click();
+    shell->startWith(port, connectNow);
 }
 
 void MainWindow::on_toolButton_scan_port_rs485_clicked()
 {
-    ui->comboBox_list_port->clear();
-    PortBox::fill(ui->comboBox_list_port);
+    shell->refillPorts();
 }
 
 void MainWindow::on_logRx(QByteArray data)
@@ -324,7 +275,7 @@ void MainWindow::on_logRx(QByteArray data)
     const qint64 stamp = CaptureRecorder::stamp();
     if (linkOutdated) {
         // Received all the same: a recording keeps them, the replay's decoding does not.
-        capture->Recorder()->record(data, stamp);
+        shell->capture()->Recorder()->record(data, stamp);
         return;
     }
     // A chunk that comes a pause after the last one closes the record before it even if the
@@ -332,14 +283,13 @@ void MainWindow::on_logRx(QByteArray data)
     if (lastRxStamp >= 0 && stamp - lastRxStamp >= qint64(HeightDecoder::settleMs) * 1000)
         heightDecoder->flush();
     lastRxStamp = stamp;
-    capture->Recorder()->record(data, stamp);
+    shell->capture()->Recorder()->record(data, stamp);
     handleRx(data);
 }
 
 void MainWindow::replay(const QString &fileName, double speed)
 {
-    capture->setReplaySpeed(speed);
-    capture->Player()->start(fileName, speed);
+    shell->replay(fileName, speed);
 }
 
 void MainWindow::prepareReplay()
@@ -351,8 +301,8 @@ void MainWindow::prepareReplay()
     ResetDecoding();
     heightDecoder->setPauseTimer(false);
     replaying = true;
-    statusLine->setCounters(counters);
-    statusLine->setReplaying(QFileInfo(capture->Player()->fileName()).fileName());
+    shell->status()->setCounters(counters);
+    shell->status()->setReplaying(QFileInfo(shell->capture()->Player()->fileName()).fileName());
 }
 
 void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
@@ -368,8 +318,8 @@ void MainWindow::endReplay()
     heightDecoder->flush();
     heightDecoder->setPauseTimer(true);
     replaying = false;
-    statusLine->setCounters(counters);
-    statusLine->setReplayEnded();
+    shell->status()->setCounters(counters);
+    shell->status()->setReplayEnded();
 }
 
 void MainWindow::handleRx(const QByteArray &data)
@@ -387,7 +337,7 @@ void MainWindow::handleRx(const QByteArray &data)
     heightDecoder->feed(data);
     feeding = false;
     counters.resyncs = heightDecoder->resyncs();
-    statusLine->setCounters(counters);
+    shell->status()->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
@@ -407,16 +357,16 @@ void MainWindow::on_heightDecoded(float metres)
 {
     ++counters.frames;
     if (feeding)
-        staleView->frame();
+        shell->staleView()->frame();
     else
-        staleView->frameAfterPause();
+        shell->staleView()->frameAfterPause();
     addPlotPoint(0, metres);
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
     heightShown->mark();
     // A record closed by a pause arrives outside on_logRx, which counts the others.
     if (!feeding)
-        statusLine->setCounters(counters);
+        shell->status()->setCounters(counters);
 }
 
 void MainWindow::on_resyncReport(int recent, qint64 total)
@@ -442,7 +392,7 @@ void MainWindow::addPlotPoint(int graph, float value)
     bool sweepEnded = false;
     // A replayed record carries the time it was received at.
     const double key = sweeps.add(double(value),
-                                  replaying ? capture->Player()->clock() : QDateTime::currentMSecsSinceEpoch(),
+                                  replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch(),
                                   &sweepEnded);
     if (sweepEnded && !paused)
         g->data()->clear();
@@ -511,8 +461,6 @@ QCPAxis *MainWindow::axisKey() const
 void MainWindow::setupPlot()
 {
     PlotWidget *plot = ui->widget_plotter;
-    throttle = new ReplotThrottle(plot, this);
-    logBatch = new LogBatch(ui->textEdit_log, throttle, this);
     heightShown = new PacedUpdate(throttle, [this] {
         SteadyLabel::setText(ui->label_distance, tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
     }, this);
@@ -560,7 +508,8 @@ void MainWindow::setupPlot()
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &MainWindow::on_selectionChanged);
 
-    plotControl = new PlotControl(plot, throttle, this);
+    plotControl = new PlotControl(plot, this);
+    throttle->pace(plotControl);
     plotControl->setHomeAxes({axisHeight, key});
     connect(plotControl, &PlotControl::pausedChanged, this, &MainWindow::on_plotPaused);
     connect(plotControl, &PlotControl::logLine, this, &MainWindow::on_appendLog);

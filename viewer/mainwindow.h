@@ -15,11 +15,8 @@
 #include "sweepstore.h"
 #include "valuereadout.h"
 
-class AutoReconnect;
 class CaptureControls;
 class HeightFeed;
-class LogBatch;
-class StaleView;
 class PacedUpdate;
 class PlotControl;
 
@@ -30,7 +27,7 @@ class ReplotThrottle;
 class SerialTop;
 class StatusLine;
 class WindowActions;
-class WindowSettings;
+class WindowShell;
 
 namespace Ui {
 class MainWindow;
@@ -64,13 +61,13 @@ public:
     bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
-    StatusLine *Status() const { return statusLine; }
-    WindowActions *Actions() const { return actions; }
+    StatusLine *Status() const;
+    WindowActions *Actions() const;
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const { return capture; }
+    CaptureControls *Capture() const;
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed);
     const HeightFeed *Decoder() const { return heightDecoder; }
@@ -135,17 +132,10 @@ private:
     PlotControl *plotControl = nullptr;
     ValueReadout *readout = nullptr;
 
-    StatusLine *statusLine = nullptr;
+    WindowShell *shell = nullptr;
     LinkCounters counters;
-    QString linkPort;
 
     PacedUpdate *heightShown = nullptr;
-    LogBatch *logBatch = nullptr;
-    StaleView *staleView = nullptr;
-    WindowActions *actions = nullptr;
-    AutoReconnect *autoReconnect = nullptr;
-    WindowSettings *settings = nullptr;
-    CaptureControls *capture = nullptr;
     bool replaying = false;
     // Disconnects asked of the worker that it has not done yet. A replay that starts before
     // they are done makes the link's last bytes on their way out of date: they are not decoded.

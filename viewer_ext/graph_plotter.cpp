@@ -68,7 +68,7 @@ bool graph_plotter::usable(int index, const char *operation) const
     return true;
 }
 
-void graph_plotter::SetPlot(QCustomPlot *p)
+void graph_plotter::SetPlot(QCustomPlot *p, ReplotThrottle *pictures)
 {
     if (plot || !p) {
         qWarning("graph_plotter::SetPlot: a plot is set once, and must not be null");
@@ -79,10 +79,11 @@ void graph_plotter::SetPlot(QCustomPlot *p)
     // from a buffer once more.
     if (auto *widget = qobject_cast<PlotWidget *>(plot))
         widget->setUnbuffered(true);
-    throttle = new ReplotThrottle(plot, this);
+    throttle = pictures ? pictures : new ReplotThrottle(plot, this);
     InitPlot();
 
-    control = new PlotControl(plot, throttle, this);
+    control = new PlotControl(plot, this);
+    throttle->pace(control);
     QList<QCPAxis *> valueAxes;
     for (QCPAxis *axis : axes)
         valueAxes.append(axis);

@@ -38,7 +38,8 @@ public:
     explicit graph_plotter(QObject *parent = nullptr);
     ~graph_plotter() override;
 
-    void SetPlot(QCustomPlot *plot);
+    // With the window's picture scheduler, or one of its own.
+    void SetPlot(QCustomPlot *plot, ReplotThrottle *pictures = nullptr);
     void AddPoint(int index, double time_ms, double value);
     void AddPointAtKey(int index, double key, double value);
     void ResetGraphs();

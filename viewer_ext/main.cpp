@@ -2,12 +2,14 @@
 
 #include "commandline.h"
 #include "language.h"
+#include "loglimit.h"
 #include "mainwindow.h"
 #include "qtcompat.h"
 
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
+    LogLimit::prepareProcess();
     const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     MainWindow::useLanguage(Language::pick(app.arguments()));

@@ -1,43 +1,34 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFileDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
-#include <QScrollBar>
-#include <QSplitter>
 #include <QTableWidgetItem>
-#include <QTextCursor>
-#include <QThread>
 
 #include "autoreconnect.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
 #include "capturerecorder.h"
-#include "screenfit.h"
 #include "graph_plotter.h"
 #include "language.h"
+#include "linesettings.h"
 #include "linkmessages.h"
-#include "livetext.h"
-#include "logbatch.h"
-#include "loglimit.h"
-#include "logline.h"
+#include "logpane.h"
 #include "pacedupdate.h"
 #include "plotcontrol.h"
-#include "portbox.h"
-#include "portlock.h"
 #include "runreport.h"
 #include "savename.h"
+#include "screenfit.h"
 #include "serialtop.h"
 #include "staleview.h"
-#include "trackertablefeed.h"
 #include "statusline.h"
 #include "steadylabel.h"
-#include "windowactions.h"
-#include "windowsettings.h"
-#include "workerthread.h"
+#include "trackertablefeed.h"
+#include "windowshell.h"
 
 namespace {
 
@@ -66,7 +57,7 @@ static void initTranslations()
 bool MainWindow::useLanguage(const QString &language)
 {
     initTranslations();
-    return Language::install(language, {QStringLiteral("viewer_ext"), QStringLiteral("uikit")});
+    return Language::install(language, {QStringLiteral("viewer_ext"), QStringLiteral("shared")});
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -78,43 +69,44 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<QVector<float>>("QVector<float>");
 
     ui->setupUi(this);
-    LiveText::prepare(ui->label_rezult);
-    LiveText::prepare(ui->tableWidget_Tracker);
-    LiveText::prepare(ui->textEdit_log);
-    // Oldest lines go first, so a byte dump or a run of bad frames cannot eat the memory.
-    new LogLimit(ui->textEdit_log, logLineLimit, this);
     InitTrackerTable();
-
     // Room for the widest result from the start, so that nothing moves when results arrive
     // and no port name can squeeze the label.
     ui->label_rezult->setMinimumWidth(
             ui->label_rezult->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
-    PortBox::setUp(ui->comboBox_com_list, 6);
-    ui->splitter_log->setStretchFactor(0, 1);
-    ui->splitter_log->setStretchFactor(1, 0);
-    // The log starts as high as it always was; the splitter gives any other height to the top.
-    ui->splitter_log->setSizes({1, logHeight});
+
+    WindowParts parts;
+    parts.program = QStringLiteral("viewer_ext");
+    parts.title = QStringLiteral("Vandor ZidevuDuv");
+    parts.line = LineSettings::tracker(QString());
+    parts.portBox = ui->comboBox_com_list;
+    parts.portBoxCharacters = 6;
+    parts.connectButton = ui->toolButton_connect;
+    parts.scanButton = ui->pushButton_com_scan;
+    parts.autoReconnectBox = ui->checkBox_autoReconnect;
+    parts.log = ui->textEdit_log;
+    parts.logLineLimit = logLineLimit;
+    parts.logBackground = logWhite;
+    parts.logSplitter = ui->splitter_log;
+    parts.logHeight = logHeight;
+    parts.plot = ui->widget_plot;
+    parts.liveTexts = {ui->label_rezult, ui->tableWidget_Tracker};
+    parts.readings = {ui->label_rezult, ui->tableWidget_Tracker};
+    parts.remembered = {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj};
+    parts.statusFields = StatusLine::CrcErrors | StatusLine::EndErrors;
+    shell = new WindowShell(this, parts);
 
     plotter = new graph_plotter();
-    plotter->SetPlot(ui->widget_plot);
+    plotter->SetPlot(ui->widget_plot, shell->pictures());
     // Table and label change with every frame; they are shown with the plot's pictures.
-    tableFeed = new TrackerTableFeed(trackerRows, plotter->Throttle(), this);
-    logBatch = new LogBatch(ui->textEdit_log, plotter->Throttle(), this);
-    resultShown = new PacedUpdate(plotter->Throttle(),
+    tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
+    resultShown = new PacedUpdate(shell->pictures(),
                                   [this] { SteadyLabel::setText(ui->label_rezult, resultText(resultR, resultV, resultSnr)); }, this);
     ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
-    connect(plotter, &graph_plotter::appendLog, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
+    connect(plotter, &graph_plotter::appendLog, shell, &WindowShell::log);
 
-    auto *thread = new QThread();
     serialTop = new SerialTop();
-    serialTop->moveToThread(thread);
-
-    PortBox::fill(ui->comboBox_com_list);
-
-    connect(thread, &QThread::started, serialTop, &SerialTop::Init);
-    // Freed in their own thread when it ends, which closes the port.
-    connect(thread, &QThread::finished, serialTop, &QObject::deleteLater);
     connect(ui->checkBox_LogRxByte, &QCheckBox::stateChanged, serialTop, &SerialTop::SetLogRxByteEn);
     connect(serialTop, &SerialTop::rcvObjs, this, &MainWindow::on_rcvObjs);
     connect(serialTop, &SerialTop::rcvSels, this, &MainWindow::on_rcvSels);
@@ -123,48 +115,17 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
     connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
     connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
-    connect(serialTop, &SerialTop::serverLineSettings, this,
-            [this](const QString &port, qint32 baud, int data, int parity, int stop) {
-                AppendLog(LinkMessages::serverLine(port, baud, data, parity, stop), true, logWhite);
-            });
     connect(serialTop, &SerialTop::sourceSwitched, this, [this] { --switchesAhead; });
+    connect(serialTop, &SerialTop::countersChanged, shell->status(), &StatusLine::setCounters);
 
-    statusLine = new StatusLine(statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
-    connect(serialTop, &SerialTop::countersChanged, statusLine, &StatusLine::setCounters);
-    connect(serialTop, &SerialTop::connectedChanged, this,
-            [this](bool state) { statusLine->setConnected(state, linkPort); });
-    connect(serialTop, &SerialTop::linkLost, statusLine,
-            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
-
-    actions = new WindowActions(this, ui->toolButton_connect, ui->pushButton_com_scan,
-                                QStringLiteral("Vandor ZidevuDuv"),
-                                tr("115200 бод, 8N2 (8 бит данных, без чётности, 2 стоповых бита), "
-                                   "без управления потоком"));
-    // The About box tells a network port's line settings apart from the fixed ones.
-    actions->setPort(ui->comboBox_com_list->currentText());
-    connect(ui->comboBox_com_list, &QComboBox::currentTextChanged, actions, &WindowActions::setPort);
-
-    autoReconnect = new AutoReconnect(ui->checkBox_autoReconnect, this);
-    autoReconnect->setLink(serialTop);
+    AutoReconnect *autoReconnect = shell->reconnect();
     connect(autoReconnect, &AutoReconnect::retry, this, [this](const QString &port) { serialTop->ReconnectToPort(port); });
-    connect(autoReconnect, &AutoReconnect::message, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
     connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
-        statusLine->setDisconnected();
         const QSignalBlocker blocker(ui->toolButton_connect);
         ui->toolButton_connect->setChecked(false);
     });
 
-    // After the slots above, which set the button the lock follows.
-    auto *portLock = new PortLock(ui->comboBox_com_list, ui->pushButton_com_scan, ui->toolButton_connect, this);
-    connect(serialTop, &SerialTop::connectedChanged, portLock, &PortLock::update);
-    connect(autoReconnect, &AutoReconnect::gaveUp, portLock, &PortLock::update);
-    staleView = new StaleView({ui->label_rezult, ui->tableWidget_Tracker}, this);
-    connect(serialTop, &SerialTop::connectedChanged, staleView, &StaleView::setLinked);
-    connect(serialTop, &SerialTop::linkLost, staleView, &StaleView::linkEnded);
-
-    capture = new CaptureControls(this, statusLine);
-    connect(capture, &CaptureControls::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
-    capture->setLinkObject(serialTop);
+    CaptureControls *capture = shell->capture();
     CaptureRecorder *recorder = capture->Recorder();
     connect(recorder, &CaptureRecorder::recordingChanged, serialTop, &SerialTop::SetRecording);
     connect(serialTop, &SerialTop::rxChunk, recorder, &CaptureRecorder::record);
@@ -176,13 +137,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(player, &CapturePlayer::chunk, serialTop, &SerialTop::ReplayRx);
     connect(serialTop, &SerialTop::replayChunkDone, player, &CapturePlayer::acknowledge);
     connect(serialTop, &SerialTop::replayStarted, this,
-            [this] { statusLine->setReplaying(QFileInfo(capture->Player()->fileName()).fileName()); });
+            [this] { shell->status()->setReplaying(QFileInfo(shell->capture()->Player()->fileName()).fileName()); });
     connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
 
-    thread->start(QThread::InheritPriority);
-
-    if (RunReport *report = RunReport::create(plotter->Throttle(), this)) {
-        report->watchArrivals(serialTop);
+    shell->startLink(serialTop, &SerialTop::Init);
+    if (RunReport *report = shell->report()) {
         connect(serialTop, &SerialTop::countersChanged, report,
                 [report](const LinkCounters &counters) { report->setCounts(counters.bytes, counters.frames); });
         connect(serialTop, &SerialTop::rcvNewMeas, report, &RunReport::handled);
@@ -199,12 +158,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Stop the worker thread before anything it reports to goes away; its objects are
-    // deleted on the way out of the thread.
-    WorkerThread::stop(serialTop);
-
-    if (settings)
-        settings->save(linkPort);
+    shell->close();
     delete plotter;
     delete ui;
 }
@@ -214,52 +168,56 @@ QObject *MainWindow::LinkObject() const
     return serialTop;
 }
 
+StatusLine *MainWindow::Status() const
+{
+    return shell->status();
+}
+
+WindowActions *MainWindow::Actions() const
+{
+    return shell->actions();
+}
+
+CaptureControls *MainWindow::Capture() const
+{
+    return shell->capture();
+}
+
 void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    if (NewLine) {
-        // Stamped now, shown with the next picture together with the lines around it.
-        logBatch->appendLine(LogLine::stamped(s, now), color);
-        return;
-    }
-    // The continuation belongs to the last line written, so the lines before it go first.
-    logBatch->appendToLast(LogLine::printable(s), color);
+    if (NewLine)
+        shell->logPane()->appendLineOn(s, color);
+    else
+        shell->logPane()->appendToLastOn(s, color);
 }
 
 void MainWindow::on_pushButton_com_scan_clicked()
 {
-    ui->comboBox_com_list->clear();
-    PortBox::fill(ui->comboBox_com_list);
+    shell->refillPorts();
 }
 
 void MainWindow::useSettings()
 {
-    if (settings)
-        return;
-    settings = new WindowSettings(this, QStringLiteral("viewer_ext"), ui->comboBox_com_list, ui->splitter_log,
-                                  {ui->checkBox_LogRxByte, ui->checkBox_autoReconnect, ui->checkBox_VisibleObj});
-    connect(settings, &WindowSettings::logLine, this, [this](const QString &s) { AppendLog(s, true, logWhite); });
-    settings->rememberAction(plotter->Control()->followAction());
-    settings->restore();
+    shell->useSettings({plotter->Control()->followAction()});
 }
 
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
     // Whatever the operator asks for now replaces the automatic retries.
-    autoReconnect->stop();
+    shell->reconnect()->stop();
     if (checked) {
         // The link and a replay do not feed the decoder together.
-        capture->Player()->stop();
+        shell->capture()->Player()->stop();
         if (replayClock) {
             plotter->setClock({});
             replayClock = false;
         }
-        linkPort = ui->comboBox_com_list->currentText();
+        shell->setLinkPort(ui->comboBox_com_list->currentText());
         ++switchesAhead;
-        serialTop->ConnectToPort(linkPort);
+        serialTop->ConnectToPort(shell->currentLinkPort());
         plotSession.disarm();
     } else {
-        statusLine->setDisconnected();
+        shell->status()->setDisconnected();
         serialTop->DisconnectFromPort();
     }
 }
@@ -270,8 +228,8 @@ void MainWindow::on_connectedChanged(bool state)
     // press. Blocked, so that showing the state sends no request. While the lost port is being
     // retried it stays pressed: pressing it then is the operator's disconnect.
     if (state)
-        autoReconnect->connected();
-    else if (autoReconnect->retrying())
+        shell->reconnect()->connected();
+    else if (shell->reconnect()->retrying())
         return;
     const QSignalBlocker blocker(ui->toolButton_connect);
     ui->toolButton_connect->setChecked(state);
@@ -279,14 +237,14 @@ void MainWindow::on_connectedChanged(bool state)
 
 void MainWindow::on_linkLost(QString port, QString reason)
 {
-    AppendLog(LinkMessages::lost(port, reason), true, logWhite);
-    autoReconnect->linkLost(port);
+    shell->log(LinkMessages::lost(port, reason));
+    shell->reconnect()->linkLost(port);
 }
 
 void MainWindow::on_openFailed(QString port, int kind, QString detail)
 {
     // Continues "Подключение...Ошибка подключения к порту" on the same line.
-    AppendLog(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail), false, logWhite);
+    shell->logPane()->appendToLast(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail));
 }
 
 void MainWindow::prepareReplay()
@@ -294,7 +252,7 @@ void MainWindow::prepareReplay()
     if (ui->toolButton_connect->isChecked())
         ui->toolButton_connect->setChecked(false);
     // Points are stamped with the recorded times, and the plot starts again with the first result.
-    CapturePlayer *player = capture->Player();
+    CapturePlayer *player = shell->capture()->Player();
     plotter->setClock([player] { return player->clock(); });
     replayClock = true;
     plotSession.disarm();
@@ -304,29 +262,19 @@ void MainWindow::prepareReplay()
 
 void MainWindow::endReplay()
 {
-    statusLine->setReplayEnded();
+    shell->status()->setReplayEnded();
     // Shows the last results at once, as the picture after a live frame would.
     plotter->GraphsReplot();
 }
 
 void MainWindow::replay(const QString &fileName, double speed)
 {
-    capture->setReplaySpeed(speed);
-    capture->Player()->start(fileName, speed);
+    shell->replay(fileName, speed);
 }
 
 void MainWindow::startLink(const QString &port, bool connectNow)
 {
-    QComboBox *box = ui->comboBox_com_list;
-    if (!port.isEmpty()) {
-        const int index = box->findText(port);
-        if (index >= 0)
-            box->setCurrentIndex(index);
-        else
-            box->setCurrentText(port);
-    }
-    if (connectNow && !ui->toolButton_connect->isChecked())
-        ui->toolButton_connect->setChecked(true);
+    shell->startWith(port, connectNow);
 }
 
 void MainWindow::showAtStart(bool receivedBytes, bool objects)
@@ -375,7 +323,7 @@ void MainWindow::on_rcvNewMeas()
 {
     if (switchesAhead > 0)
         return;
-    staleView->frame();
+    shell->staleView()->frame();
     ClearTrackerTable();
     lastMeasurement = GraphCsv::Measurement();
     lastMeasurement.ms = plotter->now();
@@ -386,7 +334,7 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
     const double t = double(plotter->now());
     if (size <= 0 || switchesAhead > 0)
         return;
-    staleView->frame();
+    shell->staleView()->frame();
     size = qMin(size, id.size());
     if (plotSession.objectsStartOver(plotter->PointCount(), size))
         restartPlot(qint64(t));
@@ -405,7 +353,7 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
     if (switchesAhead > 0)
         return;
-    staleView->frame();
+    shell->staleView()->frame();
     const qint64 now = plotter->now();
     if (plotSession.takeResult(now, plotter->PointCount()))
         restartPlot(now);
@@ -482,7 +430,7 @@ void MainWindow::LoadGraphs(const QString &fileName)
 bool MainWindow::ExportCsv(const QString &fileName)
 {
     const GraphCsv::Outcome outcome = GraphCsv::write(fileName, *plotter, lastMeasurement, lastResult);
-    AppendLog(outcome.report, true, logWhite);
+    shell->log(outcome.report);
     return outcome.ok;
 }
 

@@ -12,10 +12,7 @@
 #include "graphfile.h"
 #include "plotsession.h"
 
-class AutoReconnect;
 class CaptureControls;
-class LogBatch;
-class StaleView;
 class PacedUpdate;
 class PlotControl;
 class QTableWidgetItem;
@@ -23,7 +20,7 @@ class SerialTop;
 class StatusLine;
 class TrackerTableFeed;
 class WindowActions;
-class WindowSettings;
+class WindowShell;
 class graph_plotter;
 
 namespace Ui {
@@ -60,13 +57,13 @@ public:
     ~MainWindow() override;
 
     graph_plotter *GraphPlotter() const { return plotter; }
-    StatusLine *Status() const { return statusLine; }
-    WindowActions *Actions() const { return actions; }
+    StatusLine *Status() const;
+    WindowActions *Actions() const;
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const { return capture; }
+    CaptureControls *Capture() const;
     // The object in the worker thread that reads and decodes, for tests that hold that thread.
     QObject *LinkObject() const;
 
@@ -116,16 +113,9 @@ private:
     // is from the source before, and must not start the new one's plot.
     int switchesAhead = 0;
 
-    StatusLine *statusLine = nullptr;
-    QString linkPort;
+    WindowShell *shell = nullptr;
     TrackerTableFeed *tableFeed = nullptr;
     PacedUpdate *resultShown = nullptr;
-    LogBatch *logBatch = nullptr;
-    StaleView *staleView = nullptr;
-    WindowActions *actions = nullptr;
-    AutoReconnect *autoReconnect = nullptr;
-    WindowSettings *settings = nullptr;
-    CaptureControls *capture = nullptr;
     // The plot runs on the replay's clock from a replay until the next connect.
     bool replayClock = false;
     float resultR = 0;

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "language.h"
+#include "loglimit.h"
 #include "mainwindow.h"
 #include "qtcompat.h"
 
@@ -65,6 +66,7 @@ void click(QWidget *window, const char *name)
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
+    LogLimit::prepareProcess();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru]\n", argv[0]);

@@ -17,7 +17,6 @@
 #include <cmath>
 
 #include "atomicfile.h"
-#include "replotthrottle.h"
 #include "savename.h"
 
 namespace {
@@ -44,10 +43,9 @@ QCPRange padded(const QCPRange &range)
 
 } // namespace
 
-PlotControl::PlotControl(QCustomPlot *plot, ReplotThrottle *throttle, QObject *parent)
+PlotControl::PlotControl(QCustomPlot *plot, QObject *parent)
     : QObject(parent)
     , plot(plot)
-    , throttle(throttle)
 {
     // A click on the plot takes the focus, and with it the keys, back from a field reached by Tab.
     if (plot->focusPolicy() == Qt::NoFocus)
@@ -134,8 +132,8 @@ void PlotControl::addToMenu(QMenu *menu) const
 
 void PlotControl::requestReplot()
 {
-    if (throttle)
-        throttle->request();
+    if (paced)
+        emit pictureWanted();
     else if (plot)
         plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -175,11 +173,9 @@ void PlotControl::setFollowing(bool on)
         const QSignalBlocker blocker(followAct);
         followAct->setChecked(on);
     }
-    // Connected only while on: with following off, the pictures cost what they did.
+    // Without a pacer, connected only while on: with following off, the pictures cost what they did.
     disconnect(followConnection);
-    if (on && throttle)
-        followConnection = connect(throttle, &ReplotThrottle::aboutToShow, this, &PlotControl::follow);
-    else if (on && plot)
+    if (on && !paced && plot)
         followConnection = connect(plot, &QCustomPlot::beforeReplot, this, &PlotControl::follow);
     if (on)
         follow();
@@ -191,6 +187,12 @@ void PlotControl::follow()
     // A paused view stands still, and so do its axes.
     if (!paused && fitValueAxes())
         requestReplot();
+}
+
+void PlotControl::beforePicture()
+{
+    if (following)
+        follow();
 }
 
 void PlotControl::reportCleared(qint64 points)

@@ -13,7 +13,7 @@ class QTextEdit;
 // thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
 // undo history is turned off, as the block limit does it, so that nothing grows without bound,
 // and the memory the dropped lines and the text store's old blocks held is given back to the
-// system (glibc's allocator is set and trimmed for it).
+// system (trimmed here; the allocator is set for it by prepareProcess()).
 class LogLimit : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,10 @@ class LogLimit : public QObject
 public:
     static constexpr int slack = 1000;
     static constexpr int defaultCharacters = 4000000;
+
+    // Sets glibc's allocator, for the whole process, to give the blocks of a big log back when
+    // they are freed; once, at the program's start.
+    static void prepareProcess();
 
     LogLimit(QTextEdit *pane, int lines, QObject *parent = nullptr);
     void setCharacterLimit(int limit) { characters = limit; }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTimer>
 
+class PlotControl;
 class QCPLayer;
 class QCustomPlot;
 
@@ -31,6 +32,8 @@ public:
     void requestLayer(QCPLayer *layer, const QRect &area = QRect());
     // Nothing in the plot changed, but texts shown beside it did.
     void requestShow();
+    // The plot's controls ask this scheduler for their pictures and follow the data before each.
+    void pace(PlotControl *control);
 
 signals:
     // Just before a picture: the moment to apply texts kept back since the last one.

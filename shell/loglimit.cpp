@@ -11,13 +11,8 @@
 #include <malloc.h>
 #endif
 
-LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
-    : QObject(parent)
-    , pane(pane)
-    , lines(lines)
+void LogLimit::prepareProcess()
 {
-    pane->setUndoRedoEnabled(false);
-    pane->document()->setMaximumBlockCount(0);
 #ifdef __GLIBC__
     // The pane's text store is moved to a new block of megabytes now and then. glibc raises its
     // threshold for mapping a block on its own after the first such block is freed, and later
@@ -25,6 +20,15 @@ LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
     // given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+}
+
+LogLimit::LogLimit(QTextEdit *pane, int lines, QObject *parent)
+    : QObject(parent)
+    , pane(pane)
+    , lines(lines)
+{
+    pane->setUndoRedoEnabled(false);
+    pane->document()->setMaximumBlockCount(0);
     connect(pane->document(), &QTextDocument::blockCountChanged, this, &LogLimit::blockCountChanged);
     connect(pane->document(), &QTextDocument::contentsChanged, this, &LogLimit::contentsChange);
 }

@@ -59,3 +59,49 @@ void WindowActions::showAbout()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
+
+QString WindowActions::describeLine(const serialPortSettings_t &line)
+{
+    QString parityLetter = QStringLiteral("N");
+    QString parity = tr("без чётности");
+    switch (line.parity) {
+    case QSerialPort::EvenParity:
+        parityLetter = QStringLiteral("E");
+        parity = tr("чётность");
+        break;
+    case QSerialPort::OddParity:
+        parityLetter = QStringLiteral("O");
+        parity = tr("нечётность");
+        break;
+    case QSerialPort::SpaceParity:
+        parityLetter = QStringLiteral("S");
+        parity = tr("бит чётности 0");
+        break;
+    case QSerialPort::MarkParity:
+        parityLetter = QStringLiteral("M");
+        parity = tr("бит чётности 1");
+        break;
+    default:
+        break;
+    }
+    QString stopDigits = QStringLiteral("1");
+    QString stop = tr("1 стоповый бит");
+    if (line.stopBits == QSerialPort::TwoStop) {
+        stopDigits = QStringLiteral("2");
+        stop = tr("2 стоповых бита");
+    } else if (line.stopBits == QSerialPort::OneAndHalfStop) {
+        stopDigits = QStringLiteral("1.5");
+        stop = tr("1,5 стоповых бита");
+    }
+    QString flow = tr("без управления потоком");
+    if (line.flowControl == QSerialPort::HardwareControl)
+        flow = tr("аппаратное управление потоком");
+    else if (line.flowControl == QSerialPort::SoftwareControl)
+        flow = tr("программное управление потоком");
+    const int data = int(line.dataBits);
+    return tr("%1 бод, %2 (%3 бит данных, %4, %5), %6")
+            .arg(line.baudRate)
+            .arg(QString::number(data) + parityLetter + stopDigits)
+            .arg(data)
+            .arg(parity, stop, flow);
+}

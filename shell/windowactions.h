@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "serialportsettings.h"
+
 class QAbstractButton;
 class QAction;
 class QMainWindow;
@@ -18,6 +20,9 @@ class WindowActions : public QObject
 public:
     WindowActions(QMainWindow *window, QAbstractButton *connectButton, QAbstractButton *scanButton,
                   const QString &programName, const QString &lineSettings);
+
+    // "115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), без управления потоком".
+    static QString describeLine(const serialPortSettings_t &line);
 
     QAction *connectAction() const { return connectToggle; }
     QAction *rescanAction() const { return rescan; }

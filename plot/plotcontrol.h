@@ -11,12 +11,13 @@
 
 class QAction;
 class QMenu;
-class ReplotThrottle;
 
 // The operator's controls of one plot: pause, fit, reset view and save as picture, as actions
 // with the keys Space, F and R (active in the whole window) for the plot's context menu.
 // The data side stays with the program: it stops feeding the view on pausedChanged(true) and
-// brings it up to date on pausedChanged(false). GUI thread only.
+// brings it up to date on pausedChanged(false). A pacer that owns the plot's pictures takes the
+// control with setPaced(): it then draws on pictureWanted() and calls beforePicture() before each
+// picture; without one the plot replots itself. GUI thread only.
 class PlotControl : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ class PlotControl : public QObject
 public:
     enum class PictureFormat { Png, Pdf, Svg, Unknown };
 
-    PlotControl(QCustomPlot *plot, ReplotThrottle *throttle, QObject *parent = nullptr);
+    explicit PlotControl(QCustomPlot *plot, QObject *parent = nullptr);
     ~PlotControl() override;
 
     // The value and key axes that Fit and Reset view act on, their current ranges being the ones
@@ -33,6 +34,7 @@ public:
     // Pause, Fit, Follow data, Reset view, Clear plot and Save picture, in that order.
     void addToMenu(QMenu *menu) const;
 
+    void setPaced(bool on) { paced = on; }
     bool isPaused() const { return paused; }
     QAction *pauseAction() const { return pauseAct; }
     QAction *fitAction() const { return fitAct; }
@@ -63,6 +65,8 @@ public slots:
     void resetView();
     // Asks for a file name, then savePicture.
     void savePictureAs();
+    // The pacer's call before each of its pictures: following fits the axes here.
+    void beforePicture();
 
 signals:
     void pausedChanged(bool paused);
@@ -72,6 +76,8 @@ signals:
     void clearRequested();
     void followingChanged(bool on);
     void logLine(QString line);
+    // The plot changed; to the pacer, when there is one.
+    void pictureWanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,7 +91,7 @@ private:
     QByteArray drawPicture(PictureFormat format);
 
     QPointer<QCustomPlot> plot;
-    QPointer<ReplotThrottle> throttle;
+    bool paced = false;
     QCPItemText *mark = nullptr;
     QAction *pauseAct = nullptr;
     QAction *fitAct = nullptr;

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include "plotcontrol.h"
 #include "plotwidget.h"
 
 ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
@@ -88,4 +89,11 @@ void ReplotThrottle::showNow()
     lastDrawMs = drawing.elapsed();
     sinceLast.start();
     emit shown();
+}
+
+void ReplotThrottle::pace(PlotControl *control)
+{
+    control->setPaced(true);
+    connect(control, &PlotControl::pictureWanted, this, &ReplotThrottle::request);
+    connect(this, &ReplotThrottle::aboutToShow, control, &PlotControl::beforePicture);
 }
