@@ -481,7 +481,7 @@ void MainWindow::LoadGraphs(const QString &fileName)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, *plotter, lastMeasurement, lastResult);
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->Store(), lastMeasurement, lastResult);
     AppendLog(outcome.report, true, logWhite);
     return outcome.ok;
 }
