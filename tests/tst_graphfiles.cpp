@@ -461,16 +461,12 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
     fillWorkedExample();
-    const QVector<double> *keys = &plotter->Keys(0);
-    const QVector<double> *values = &plotter->Values(0);
+    const GraphStore &store = plotter->Store();
     const QString txtPattern = QStringLiteral("!!log/%1_graphs.txt");
     const QString binPattern = QStringLiteral("!!log/%1_graphs.bin");
     const QDateTime when(QDate(2024, 6, 15), QTime(14, 3, 7));
-    QFile txt;
-    QFile bin;
 
-    const GraphFile::Saved first = GraphFile::write(txt, bin, QStringLiteral("first"), keys, values, txtPattern,
-                                                    binPattern, when);
+    const GraphFile::Saved first = GraphFile::write(store, QStringLiteral("first"), txtPattern, binPattern, when);
     QVERIFY(first.ok);
     QCOMPARE(first.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_graphs.txt"));
     const QByteArray firstTxt = readFile(first.txtName);
@@ -478,8 +474,7 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
 
     QStringList names{first.txtName, first.binName};
     for (int n = 2; n <= 3; ++n) {
-        const GraphFile::Saved again = GraphFile::write(txt, bin, QStringLiteral("again"), keys, values, txtPattern,
-                                                        binPattern, when);
+        const GraphFile::Saved again = GraphFile::write(store, QStringLiteral("again"), txtPattern, binPattern, when);
         QVERIFY(again.ok);
         QCOMPARE(again.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.txt").arg(n));
         QCOMPARE(again.binName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.bin").arg(n));
@@ -544,8 +539,6 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
         plotter->AddPointAtKey(5, n * 0.01, -n);
     }
 
-    QFile txt;
-    QFile bin;
     GraphFile::Saved saved;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -553,8 +546,8 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
             limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
             QVERIFY(limit->active);
         }
-        saved = GraphFile::write(txt, bin, QStringLiteral("h"), &plotter->Keys(0), &plotter->Values(0), txtPattern,
-                                 binPattern, QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
+        saved = GraphFile::write(plotter->Store(), QStringLiteral("h"), txtPattern, binPattern,
+                                 QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
     }
     QVERIFY(!saved.ok);
     QCOMPARE(saved.report, QStringLiteral("Ошибка: графики не сохранены: %1: %2")

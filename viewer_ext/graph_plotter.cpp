@@ -30,8 +30,6 @@ const QColor graphColours[graph_plotter::graphCount] = {
     QColor(255, 128, 0),   QColor(16, 28, 112),   QColor(80, 140, 70),   QColor(120, 110, 110),
 };
 
-const QVector<double> noPoints;
-
 } // namespace
 
 graph_plotter::graph_plotter(QObject *parent)
@@ -108,7 +106,7 @@ QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) 
         name = tr("Объект, см");
     else if (name.isEmpty())
         name = tr("График %1").arg(slot);
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(timeBase + qint64(std::llround(key * 1000.0)));
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(store.TimeBase() + qint64(std::llround(key * 1000.0)));
     return tr("%1: %2\nВремя: %3").arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
 }
 
@@ -119,7 +117,7 @@ bool graph_plotter::Paused() const
 
 QCPRange graph_plotter::liveTimeRange() const
 {
-    const double lower = qMax(0.0, double(now() - timeBase) / 1000.0 - windowSeconds);
+    const double lower = qMax(0.0, double(now() - store.TimeBase()) / 1000.0 - windowSeconds);
     return QCPRange(lower, lower + windowSeconds);
 }
 
@@ -176,7 +174,7 @@ void graph_plotter::showValueAxis(QCPAxis *axis, bool visible)
 
 void graph_plotter::InitPlot()
 {
-    timeBase = now();
+    store.Restart(now());
 
     for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2}) {
         axis->setVisible(true);
@@ -208,9 +206,6 @@ void graph_plotter::InitPlot()
     emit timeAxis->rangeChanged(timeAxis->range());
 
     for (int i = 0; i < graphCount; ++i) {
-        keys[i].clear();
-        values[i].clear();
-
         QCPAxis *axis = rect->addAxis(QCPAxis::atLeft, new TitledAxis(rect, QCPAxis::atLeft));
         axes[i] = axis;
         showValueAxis(axis, false);
@@ -225,7 +220,7 @@ void graph_plotter::InitPlot()
         // Slot 1 holds up to tens of thousands of dots in the window: they are stamped, not painted.
         QCPGraph *graph = i == 1 ? new DotGraph(timeAxis, drawnAgainst) : plot->addGraph(timeAxis, drawnAgainst);
         graphs[i] = graph;
-        graph->setData(keys[i], values[i]);
+        graph->setData(store.Keys(i), store.Values(i));
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
         graph->setVisible(false);
 
@@ -268,15 +263,17 @@ void graph_plotter::requestReplot()
 
 void graph_plotter::AddPoint(int index, double time_ms, double value)
 {
-    AddPointAtKey(index, (time_ms - double(timeBase)) / 1000.0, value);
+    AddPointAtKey(index, store.KeyAt(time_ms), value);
 }
 
 void graph_plotter::AddPointAtKey(int index, double key, double value)
 {
-    if (!usable(index, "AddPointAtKey"))
+    if (!plot) {
+        qWarning("graph_plotter::AddPointAtKey called before SetPlot");
         return;
-    keys[index].append(key);
-    values[index].append(value);
+    }
+    if (!store.AddPointAtKey(index, key, value))
+        return;
 
     QCPGraph *graph = graphs[index];
     if (!graph || resetWhilePaused)
@@ -285,7 +282,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
     // are appended, which costs the same however long the series is. A point without a finite
     // key has no place on the time axis and is kept in the store only.
     const bool finiteKey = std::isfinite(key);
-    if (keys[index].size() == 1) {
+    if (store.Count(index) == 1) {
         graph->data()->clear();
         if (finiteKey)
             graph->addData(key, value);
@@ -300,11 +297,7 @@ void graph_plotter::ResetGraphs()
         qWarning("graph_plotter::ResetGraphs called before SetPlot");
         return;
     }
-    timeBase = now();
-    for (int i = 0; i < graphCount; ++i) {
-        keys[i].clear();
-        values[i].clear();
-    }
+    store.Restart(now());
     if (Paused()) {
         // The frozen view keeps its window and its points; both follow the store at the resume.
         resetWhilePaused = true;
@@ -318,10 +311,8 @@ qint64 graph_plotter::ClearPlot()
 {
     if (!plot)
         return 0;
-    const qint64 points = PointCount();
+    const qint64 points = store.Clear();
     for (int i = 0; i < graphCount; ++i) {
-        keys[i].clear();
-        values[i].clear();
         if (graphs[i])
             graphs[i]->data()->clear();
     }
@@ -331,10 +322,8 @@ qint64 graph_plotter::ClearPlot()
 
 void graph_plotter::ClearGraph(int index)
 {
-    if (!usable(index, "ClearGraph"))
-        return;
-    keys[index].clear();
-    values[index].clear();
+    if (usable(index, "ClearGraph"))
+        store.ClearSlot(index);
 }
 
 void graph_plotter::SetGraphColor(int index, QColor colour)
@@ -354,24 +343,6 @@ QColor graph_plotter::GraphColor(int index) const
     if (!usable(index, "GraphColor"))
         return QColor();
     return axes[index]->labelColor();
-}
-
-const QVector<double> &graph_plotter::Keys(int index) const
-{
-    return index >= 0 && index < graphCount ? keys[index] : noPoints;
-}
-
-const QVector<double> &graph_plotter::Values(int index) const
-{
-    return index >= 0 && index < graphCount ? values[index] : noPoints;
-}
-
-qint64 graph_plotter::PointCount() const
-{
-    qint64 count = 0;
-    for (const QVector<double> &k : keys)
-        count += k.size();
-    return count;
 }
 
 QCPAxis *graph_plotter::ValueAxis(int index) const
@@ -413,7 +384,7 @@ void graph_plotter::GraphsReplot()
     // and costs no redraw.
     if (Paused() || timeAxis->selectedParts().testFlag(QCPAxis::spAxis))
         return;
-    const double lower = double(now() - timeBase) / 1000.0 - windowSeconds;
+    const double lower = double(now() - store.TimeBase()) / 1000.0 - windowSeconds;
     if (lower > timeAxis->range().lower)
         timeAxis->setRange(lower, lower + windowSeconds);
     requestReplot();
@@ -465,9 +436,8 @@ void graph_plotter::_selectionChanged()
 
 void graph_plotter::on_saveGraphsToFile(QString s_header)
 {
-    const GraphFile::Saved saved = GraphFile::write(fileTxt, fileBin, s_header, keys, values,
-                                                    tr("!!log/%1_graphs.txt"), tr("!!log/%1_graphs.bin"),
-                                                    QDateTime::currentDateTime());
+    const GraphFile::Saved saved = GraphFile::write(store, s_header, tr("!!log/%1_graphs.txt"),
+                                                    tr("!!log/%1_graphs.bin"), QDateTime::currentDateTime());
     lastSaveFiles = QStringList{saved.txtName, saved.binName};
     lastSaveOk = saved.ok;
     emit appendLog(saved.report);
@@ -479,16 +449,15 @@ void graph_plotter::on_loadGraphsFromFile(QString f_name)
         qWarning("graph_plotter::on_loadGraphsFromFile called before SetPlot");
         return;
     }
-    GraphFile::Loaded loaded = GraphFile::read(fileBin, f_name);
+    GraphFile::Loaded loaded = GraphFile::read(f_name);
     emit appendLog(loaded.report);
     // A file that yields nothing leaves the operator's plot as it was.
     if (loaded.points == 0)
         return;
 
     ResetGraphs();
+    store.ReplacePoints(std::move(loaded.store));
     for (int i = 0; i < graphCount; ++i) {
-        keys[i].swap(loaded.keys[i]);
-        values[i].swap(loaded.values[i]);
         // Every graph, fed or not, shows what the file holds for its slot.
         showSeries(i);
     }
@@ -507,8 +476,8 @@ void graph_plotter::showSeries(int index)
     QCPGraph *graph = graphs[index];
     if (!graph)
         return;
-    const QVector<double> &k = keys[index];
-    const QVector<double> &v = values[index];
+    const QVector<double> &k = store.Keys(index);
+    const QVector<double> &v = store.Values(index);
     auto finite = [](double x) { return std::isfinite(x); };
     // One sort for the whole series. A key that is not finite has no place on the time axis and
     // would break the ordering, so such a point stays in the store only.

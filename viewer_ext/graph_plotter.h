@@ -2,7 +2,6 @@
 #define GRAPH_PLOTTER_H
 
 #include <QColor>
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +9,8 @@
 #include <QVector>
 
 #include <functional>
+
+#include "graphstore.h"
 
 class QCustomPlot;
 class QCPAxis;
@@ -21,14 +22,14 @@ class ValueReadout;
 class PenScale;
 
 // Controller of the window's time plot: 20 graph slots, each with its own value axis and colour,
-// a scrolling 20-second time window, and the point store behind the graph files.
-// Every operation runs in the GUI thread.
+// and a scrolling 20-second time window. It draws from its point store, which the graph files and
+// the CSV export read. Every operation runs in the GUI thread.
 class graph_plotter : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int graphCount = 20;
+    static constexpr int graphCount = GraphStore::slotCount;
     static constexpr double windowSeconds = 20.0;
 
     // Milliseconds since the epoch; replaceable so that time-dependent behaviour can be tested and
@@ -52,12 +53,13 @@ public:
 
     void setClock(Clock clock);
     qint64 now() const;
-    qint64 TimeBase() const { return timeBase; }
+    qint64 TimeBase() const { return store.TimeBase(); }
 
-    const QVector<double> &Keys(int index) const;
-    const QVector<double> &Values(int index) const;
+    const GraphStore &Store() const { return store; }
+    const QVector<double> &Keys(int index) const { return store.Keys(index); }
+    const QVector<double> &Values(int index) const { return store.Values(index); }
     // Points held in all slots together.
-    qint64 PointCount() const;
+    qint64 PointCount() const { return store.PointCount(); }
     QCPAxis *TimeAxis() const { return timeAxis; }
     QCPAxis *ValueAxis(int index) const;
     QCPGraph *Graph(int index) const;
@@ -103,11 +105,7 @@ private:
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];
     QCPAxis *axes[graphCount] = {};
-    QVector<double> keys[graphCount];
-    QVector<double> values[graphCount];
-    qint64 timeBase = 0;
-    QFile fileTxt;
-    QFile fileBin;
+    GraphStore store;
 
     QCPAxis *timeAxis = nullptr;
     Clock clock;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "csvwriter.h"
-#include "graph_plotter.h"
+#include "graphstore.h"
 
 QStringList GraphCsv::header()
 {
@@ -12,19 +12,19 @@ QStringList GraphCsv::header()
             QStringLiteral("r_cm"),   QStringLiteral("v_m_s"),     QStringLiteral("snr")};
 }
 
-GraphCsv::Outcome GraphCsv::write(const QString &fileName, const graph_plotter &plotter,
+GraphCsv::Outcome GraphCsv::write(const QString &fileName, const GraphStore &store,
                                   const Measurement &measurement, const Result &result)
 {
     Outcome out;
-    const qint64 base = plotter.TimeBase();
+    const qint64 base = store.TimeBase();
     auto seconds = [base](qint64 ms) { return CsvWriter::number(double(ms - base) / 1000.0); };
     const QString none;
 
     CsvWriter csv(fileName);
     if (csv.begin(header())) {
-        for (int slot = 0; slot < graph_plotter::graphCount; ++slot) {
-            const QVector<double> &keys = plotter.Keys(slot);
-            const QVector<double> &values = plotter.Values(slot);
+        for (int slot = 0; slot < GraphStore::slotCount; ++slot) {
+            const QVector<double> &keys = store.Keys(slot);
+            const QVector<double> &values = store.Values(slot);
             const QString slotText = QString::number(slot);
             for (int n = 0; n < keys.size(); ++n) {
                 const double key = keys.at(n);

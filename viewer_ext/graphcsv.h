@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVector>
 
-class graph_plotter;
+class GraphStore;
 
 // The plot's points and the last measurement as one CSV table. Every row has a kind: "point"
 // (slot, time, value of a stored point), "object" (one object of the last measurement) or
@@ -42,7 +42,7 @@ public:
     };
 
     static QStringList header();
-    static Outcome write(const QString &fileName, const graph_plotter &plotter, const Measurement &measurement,
+    static Outcome write(const QString &fileName, const GraphStore &store, const Measurement &measurement,
                          const Result &result);
 };
 

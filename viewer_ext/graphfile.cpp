@@ -51,9 +51,10 @@ bool writeAll(QFile &file, const QByteArray &bytes)
 
 } // namespace
 
-GraphFile::Loaded GraphFile::read(QFile &file, const QString &fileName)
+GraphFile::Loaded GraphFile::read(const QString &fileName)
 {
     Loaded out;
+    QFile file;
     const QFileInfo info(fileName);
     const QString path = shown(fileName);
     auto refuse = [&](const QString &why) {
@@ -97,10 +98,8 @@ GraphFile::Loaded GraphFile::read(QFile &file, const QString &fileName)
         if (slot >= 0 && slot < slotCount)
             ++perSlot[slot];
     }
-    for (int i = 0; i < slotCount; ++i) {
-        out.keys[i].reserve(perSlot[i]);
-        out.values[i].reserve(perSlot[i]);
-    }
+    for (int i = 0; i < slotCount; ++i)
+        out.store.Reserve(i, perSlot[i]);
     for (qint64 n = 0; n < whole; ++n) {
         const uchar *p = begin + n * recordSize;
         const qint32 slot = qFromLittleEndian<qint32>(p);
@@ -108,8 +107,7 @@ GraphFile::Loaded GraphFile::read(QFile &file, const QString &fileName)
             ++out.badSlots;
             continue;
         }
-        out.keys[slot].append(double(floatAt(p + 4)));
-        out.values[slot].append(double(floatAt(p + 8)));
+        out.store.AddPointAtKey(slot, double(floatAt(p + 4)), double(floatAt(p + 8)));
         ++out.points;
     }
 
@@ -129,11 +127,12 @@ GraphFile::Loaded GraphFile::read(QFile &file, const QString &fileName)
     return out;
 }
 
-GraphFile::Saved GraphFile::write(QFile &txt, QFile &bin, const QString &header, const QVector<double> *keys,
-                                  const QVector<double> *values, const QString &txtPattern,
+GraphFile::Saved GraphFile::write(const GraphStore &store, const QString &header, const QString &txtPattern,
                                   const QString &binPattern, const QDateTime &when)
 {
     Saved out;
+    QFile txt;
+    QFile bin;
     const QString stamp = when.toString(QStringLiteral("yyyy_MM_dd HH_mm_ss"));
     auto taken = [](const QString &name) {
         return QFileInfo::exists(name) || QFileInfo::exists(name + partSuffix);
@@ -182,9 +181,7 @@ GraphFile::Saved GraphFile::write(QFile &txt, QFile &bin, const QString &header,
         writeLine(header);
         writeLine(QStringLiteral("time; value;").repeated(slotCount));
 
-        int rows = 0;
-        for (int i = 0; i < slotCount; ++i)
-            rows = qMax(rows, keys[i].size());
+        const int rows = store.LongestSlot();
 
         QString line;
         QByteArray records;
@@ -192,12 +189,13 @@ GraphFile::Saved GraphFile::write(QFile &txt, QFile &bin, const QString &header,
             line.clear();
             records.clear();
             for (int i = 0; i < slotCount; ++i) {
-                if (n >= keys[i].size()) {
+                const QVector<double> &keys = store.Keys(i);
+                if (n >= keys.size()) {
                     line += QStringLiteral(" ; ;");
                     continue;
                 }
-                const double key = keys[i].at(n);
-                const double value = values[i].at(n);
+                const double key = keys.at(n);
+                const double value = store.Values(i).at(n);
                 // QString::number ignores the locale: always a point, never grouping.
                 line += QString::number(key, 'f', 6) + QLatin1Char(';') + QString::number(value, 'f', 6)
                         + QLatin1Char(';');

@@ -4,9 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
-#include <QVector>
 
-class QFile;
+#include "graphstore.h"
 
 // The graph file pair: the text file for people and the binary file of 12-byte records
 // (slot, key, value) that can be read back. No plot here, only the files and their reports.
@@ -15,16 +14,14 @@ class GraphFile
     Q_DECLARE_TR_FUNCTIONS(GraphFile)
 
 public:
-    static constexpr int slotCount = 20;
+    static constexpr int slotCount = GraphStore::slotCount;
     static constexpr int recordSize = 12;
-    // Ten minutes at the full line rate are under 500,000 points; twice that is still drawn at
-    // once, anything larger cannot come from this program and is refused before it is read.
-    static constexpr qint64 maxPoints = 1000000;
+    // A file of more records is refused before it is read.
+    static constexpr qint64 maxPoints = GraphStore::maxPoints;
 
     struct Loaded
     {
-        QVector<double> keys[slotCount];
-        QVector<double> values[slotCount];
+        GraphStore store;     // the points read, slot by slot in file order; its time base means nothing
         qint64 points = 0;
         qint64 badSlots = 0;  // records with a slot outside 0..19
         int tailBytes = 0;    // bytes of an incomplete record at the end
@@ -40,15 +37,14 @@ public:
         QString report;       // the one log line about this save
     };
 
-    // Reads a graph binary file through `file`, which is closed again on return.
-    static Loaded read(QFile &file, const QString &fileName);
+    // Reads a graph binary file; the file is closed again on return.
+    static Loaded read(const QString &fileName);
 
     // Writes both files under temporary names and gives them their real names only when both
     // are whole. The patterns carry %1 for the time stamp; a stamp whose names are taken gets a
     // counter ("_2", "_3", ...), so an earlier save is never replaced.
-    static Saved write(QFile &txt, QFile &bin, const QString &header, const QVector<double> *keys,
-                       const QVector<double> *values, const QString &txtPattern, const QString &binPattern,
-                       const QDateTime &when);
+    static Saved write(const GraphStore &store, const QString &header, const QString &txtPattern,
+                       const QString &binPattern, const QDateTime &when);
 };
 
 #endif // GRAPHFILE_H

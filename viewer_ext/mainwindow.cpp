@@ -429,7 +429,7 @@ void MainWindow::LoadGraphs(const QString &fileName)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, *plotter, lastMeasurement, lastResult);
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->Store(), lastMeasurement, lastResult);
     shell->log(outcome.report);
     return outcome.ok;
 }
