@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>HeightPlot</name>
+    <message>
+        <source>Высота, м</source>
+        <translation>Height, m</translation>
+    </message>
+    <message>
+        <source>Высота: %1 м
+Запись %2</source>
+        <translation>Height: %1 m
+Record %2</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Vandor Viewer</source>
@@ -56,18 +81,6 @@
         <translation>Height: %1 m</translation>
     </message>
     <message>
-        <source>Экспорт CSV…</source>
-        <translation>Export CSV…</translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
-        <source>Таблица CSV (*.csv)</source>
-        <translation>CSV table (*.csv)</translation>
-    </message>
-    <message>
         <source>Горит, пока с порта приходят байты</source>
         <translation>Lit while bytes arrive from the port</translation>
     </message>
@@ -90,12 +103,6 @@
     <message>
         <source>115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), без управления потоком</source>
         <translation>115200 baud, 8N1 (8 data bits, no parity, 1 stop bit), no flow control</translation>
-    </message>
-    <message>
-        <source>Высота: %1 м
-Запись %2</source>
-        <translation>Height: %1 m
-Record %2</translation>
     </message>
 </context>
 <context>

@@ -3,41 +3,29 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
-#include <QMenu>
 #include <QFileInfo>
-#include <QTimer>
-
-#include <qcustomplot.h>
-
-#include <cmath>
 
 #include "autoreconnect.h"
-#include "axisselection.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
 #include "capturerecorder.h"
-#include "fixedsubtickticker.h"
 #include "heightfeed.h"
+#include "heightplot.h"
 #include "language.h"
 #include "linesettings.h"
 #include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
-#include "partialgraph.h"
-#include "penscale.h"
 #include "plotcontrol.h"
-#include "plotlayer.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
 #include "runreport.h"
-#include "savename.h"
+#include "rxlamp.h"
 #include "screenfit.h"
 #include "serialtop.h"
 #include "staleview.h"
 #include "statusline.h"
 #include "steadylabel.h"
-#include "valuereadout.h"
 #include "windowshell.h"
 
 static void initResources()
@@ -111,10 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(heightDecoder, &HeightFeed::heightDecoded, this, &MainWindow::on_heightDecoded);
     connect(heightDecoder, &HeightFeed::resyncReport, this, &MainWindow::on_resyncReport);
 
-    timerRxByteStatus = new QTimer(this);
-    timerRxByteStatus->setInterval(lampMs);
-    timerRxByteStatus->setSingleShot(true);
-    connect(timerRxByteStatus, &QTimer::timeout, this, &MainWindow::on_timerRxByteStatusReset);
+    rxLamp = new RxLamp(ui->radioButton_rx_byte_status, this);
 
     CapturePlayer *player = shell->capture()->Player();
     connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
@@ -249,7 +234,7 @@ void MainWindow::requestConnect(const QString &port)
 
 void MainWindow::useSettings()
 {
-    shell->useSettings({plotControl->followAction()});
+    shell->useSettings({heightPlot->PlotControls()->followAction()});
 }
 
 void MainWindow::showAtStart(bool receivedBytes)
@@ -324,13 +309,7 @@ void MainWindow::endReplay()
 
 void MainWindow::handleRx(const QByteArray &data)
 {
-    ui->radioButton_rx_byte_status->setChecked(true);
-    // The lamp goes dark 200 ms after the last chunk. Restarting the timer for each of up to
-    // thousands of chunks a second costs more than the rest of the chunk; the running timer
-    // looks at the last chunk's time when it fires instead.
-    sinceRx.start();
-    if (!timerRxByteStatus->isActive())
-        timerRxByteStatus->start(lampMs);
+    rxLamp->light();
 
     counters.bytes += data.size();
     feeding = true;
@@ -343,16 +322,6 @@ void MainWindow::handleRx(const QByteArray &data)
         on_appendLog(LogLine::rxBytes(data));
 }
 
-void MainWindow::on_timerRxByteStatusReset()
-{
-    const qint64 quiet = sinceRx.isValid() ? sinceRx.elapsed() : lampMs;
-    if (quiet < lampMs) {
-        timerRxByteStatus->start(int(lampMs - quiet));
-        return;
-    }
-    ui->radioButton_rx_byte_status->setChecked(false);
-}
-
 void MainWindow::on_heightDecoded(float metres)
 {
     ++counters.frames;
@@ -360,7 +329,8 @@ void MainWindow::on_heightDecoded(float metres)
         shell->staleView()->frame();
     else
         shell->staleView()->frameAfterPause();
-    addPlotPoint(0, metres);
+    // A replayed record carries the time it was received at.
+    heightPlot->addHeight(metres, replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
     heightShown->mark();
@@ -377,85 +347,7 @@ void MainWindow::on_resyncReport(int recent, qint64 total)
 void MainWindow::ResetDecoding()
 {
     heightDecoder->reset();
-    sweeps.clear();
-    if (graphHeight[0])
-        graphHeight[0]->data()->clear();
-}
-
-void MainWindow::addPlotPoint(int graph, float value)
-{
-    if (graph != 0 || !graphHeight[graph])
-        return;
-    QCPGraph *g = graphHeight[graph];
-    const bool paused = plotControl && plotControl->isPaused();
-
-    bool sweepEnded = false;
-    // A replayed record carries the time it was received at.
-    const double key = sweeps.add(double(value),
-                                  replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch(),
-                                  &sweepEnded);
-    if (sweepEnded && !paused)
-        g->data()->clear();
-    // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.
-    if (paused)
-        return;
-    // Keys grow within a sweep, so this is an append, not a copy of the sweep.
-    g->addData(key, double(value));
-    // Axes and grid stay put between records: only the curve's layer is drawn again, and within
-    // a sweep only the strip from the previous point to this one.
-    throttle->requestLayer(g->layer(), key > 0 ? stripBetween(g->keyAxis(), key - 1, key) : QRect());
-}
-
-QRect MainWindow::stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const
-{
-    const double a = keyAxis->coordToPixel(fromKey);
-    const double b = keyAxis->coordToPixel(toKey);
-    if (!std::isfinite(a) || !std::isfinite(b))
-        return QRect();
-    // The pen's width and its antialiased edge, on both sides.
-    constexpr int reach = 3;
-    const QRect inside = keyAxis->axisRect()->rect();
-    return QRect(QPoint(int(std::floor(qMin(a, b))) - reach, inside.top() - reach),
-                 QPoint(int(std::ceil(qMax(a, b))) + reach, inside.bottom() + reach));
-}
-
-void MainWindow::setupGridAxis(QCPAxis *axis)
-{
-    axis->setVisible(true);
-    axis->setTickLabels(false);
-    FixedSubTickTicker::install(axis, 9, 4);
-    axis->setRange(0, 10);
-    axis->grid()->setPen(QPen(QColor(Qt::gray)));
-    axis->grid()->setSubGridVisible(true);
-}
-
-void MainWindow::setupKeyAxis(QCPAxis *axis, float lower, float size)
-{
-    axis->setVisible(true);
-    FixedSubTickTicker::install(axis, 9, 4);
-    axis->setRange(double(lower), double(lower + size));
-    axis->setPadding(10);
-}
-
-void MainWindow::setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label)
-{
-    axis->setVisible(true);
-    FixedSubTickTicker::install(axis, 9, 4);
-    axis->setRange(double(lower), double(lower + size));
-    axis->setPadding(10);
-    const QPen pen(color);
-    axis->setBasePen(pen);
-    axis->setTickPen(pen);
-    axis->setSubTickPen(pen);
-    axis->setLabelColor(color);
-    axis->setTickLabelColor(color);
-    axis->setLabel(label);
-    axis->setLabelPadding(2);
-}
-
-QCPAxis *MainWindow::axisKey() const
-{
-    return ui->widget_plotter->axisRect()->axis(QCPAxis::atBottom, 1);
+    heightPlot->reset();
 }
 
 void MainWindow::setupPlot()
@@ -464,104 +356,19 @@ void MainWindow::setupPlot()
     heightShown = new PacedUpdate(throttle, [this] {
         SteadyLabel::setText(ui->label_distance, tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
     }, this);
-    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid, and
-    // a record redraws just the strip it added; its 1.5-px line is drawn segment by segment,
-    // which avoids the wide-line stroker.
-    PlotLayer *curveLayer = plot->addPartLayer(QStringLiteral("curve"), plot->layer(QStringLiteral("main")));
-    // The overlay (only ever an empty layer here) shares the axes' buffer: one copy less per picture.
-    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
-    plot->setPlottingHint(QCP::phFastPolylines, true);
-
-    plotColor = QColor(0, 0, 0, 255);
-    axisHeightLabel = tr("Высота, м");
-
-    setupGridAxis(plot->xAxis);
-    setupGridAxis(plot->xAxis2);
-    setupGridAxis(plot->yAxis);
-    setupGridAxis(plot->yAxis2);
-    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
-    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
-
-    QCPAxis *key = plot->axisRect()->addAxis(QCPAxis::atBottom);
-    setupKeyAxis(key, 0, sweepPoints);
-    connect(key, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
-    emit key->rangeChanged(key->range());
-
-    axisHeight = plot->axisRect()->addAxis(QCPAxis::atLeft);
-    setupValueAxis(0, 50, axisHeight, plotColor, axisHeightLabel);
-
-    graphHeight[0] = new PartialGraph(key, axisHeight);
-    graphHeight[0]->setLayer(curveLayer);
-    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues());
-    graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
-    graphHeight[0]->setVisible(true);
-    // No legend is shown, but its item would still be measured at every full redraw.
-    plot->legend->clearItems();
-
-    connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
-
-    AxisSelection::unbind(plot->axisRect());
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
-    connect(plot, &QCustomPlot::selectionChangedByUser, this, &MainWindow::on_selectionChanged);
-
-    plotControl = new PlotControl(plot, this);
-    throttle->pace(plotControl);
-    plotControl->setHomeAxes({axisHeight, key});
-    connect(plotControl, &PlotControl::pausedChanged, this, &MainWindow::on_plotPaused);
-    connect(plotControl, &PlotControl::logLine, this, &MainWindow::on_appendLog);
-    connect(plotControl, &PlotControl::clearRequested, this, &MainWindow::clearPlot);
-    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
-    PenScale::install(plot);
-    plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
+    heightPlot = new HeightPlot(plot, throttle, sweeps, this);
+    connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
+    connect(heightPlot, &HeightPlot::exportCsvRequested, this, &MainWindow::ExportCsv);
 }
 
-void MainWindow::clearPlot()
+PlotControl *MainWindow::PlotControls() const
 {
-    const qint64 points = sweeps.clear();
-    if (graphHeight[0])
-        graphHeight[0]->data()->clear();
-    plotControl->reportCleared(points);
+    return heightPlot->PlotControls();
 }
 
-QString MainWindow::describePoint(const ValueReadout::Point &point) const
+ValueReadout *MainWindow::Readout() const
 {
-    QString text = tr("Высота: %1 м\nЗапись %2").arg(QString::number(point.value, 'f', 2)).arg(qint64(point.key) + 1);
-    // The curve holds the current sweep unless a pause froze an earlier one.
-    const QVector<qint64> &times = sweeps.plotTimes();
-    const int index = int(point.key);
-    if (point.graph->dataCount() == sweeps.plotKeys().size() && index >= 0 && index < times.size())
-        text += QLatin1String(", ") + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
-    return text;
-}
-
-void MainWindow::on_plotPaused(bool paused)
-{
-    if (paused || !graphHeight[0])
-        return;
-    // Records that came during the pause are shown at once, sweep changes included.
-    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues(), true);
-    throttle->request();
-}
-
-void MainWindow::showPlotMenu(const QPoint &pos)
-{
-    QMenu menu(this);
-    plotControl->addToMenu(&menu);
-    menu.addSeparator();
-    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(
-                this, tr("Экспорт CSV"),
-                SaveName::stamped(QStringLiteral("heights.csv")),
-                tr("Таблица CSV (*.csv)"));
-        if (!name.isEmpty())
-            ExportCsv(name);
-    });
-    menu.exec(ui->widget_plotter->mapToGlobal(pos));
+    return heightPlot->Readout();
 }
 
 bool MainWindow::ExportCsv(const QString &fileName)
@@ -569,28 +376,4 @@ bool MainWindow::ExportCsv(const QString &fileName)
     const SweepCsv::Outcome outcome = SweepCsv::write(fileName, sweeps.previousSweep(), sweeps.currentSweep());
     on_appendLog(outcome.report);
     return outcome.ok;
-}
-
-void MainWindow::syncAxisSelection(QCPAxis *axis, bool keep)
-{
-    AxisSelection::sync(axis, keep);
-}
-
-void MainWindow::on_selectionChanged()
-{
-    QCustomPlot *plot = ui->widget_plotter;
-    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2, axisKey()})
-        syncAxisSelection(axis, false);
-    syncAxisSelection(axisHeight, true);
-
-    QCPAxisRect *rect = plot->axisRect();
-    QCPGraph *graph = graphHeight[0];
-    if (axisHeight->selectedParts().testFlag(QCPAxis::spAxis) || (graph && graph->selected())) {
-        if (graph)
-            graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
-        axisHeight->setSelectedParts(QCPAxis::spAxis | QCPAxis::spTickLabels);
-        AxisSelection::bindVertical(rect, axisHeight);
-    } else {
-        AxisSelection::unbind(rect);
-    }
 }

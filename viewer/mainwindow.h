@@ -2,27 +2,22 @@
 #define MAINWINDOW_H
 
 #include <QByteArray>
-#include <QColor>
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
-#include <QRect>
 #include <QString>
 #include <QVector>
 
 #include "linkcounters.h"
 #include "sweepcsv.h"
 #include "sweepstore.h"
-#include "valuereadout.h"
 
 class CaptureControls;
 class HeightFeed;
+class HeightPlot;
 class PacedUpdate;
 class PlotControl;
+class RxLamp;
+class ValueReadout;
 
-class QCPAxis;
-class QCPGraph;
-class QTimer;
 class ReplotThrottle;
 class SerialTop;
 class StatusLine;
@@ -54,9 +49,9 @@ public:
     const QVector<double> &PlotValues() const { return sweeps.plotValues(); }
     // The sweep before the current one, with arrival times; empty until a sweep has ended.
     const SweepCsv::Sweep &PreviousSweep() const { return sweeps.previousSweep(); }
-    PlotControl *PlotControls() const { return plotControl; }
+    PlotControl *PlotControls() const;
     // The value, record and time of the point under the mouse.
-    ValueReadout *Readout() const { return readout; }
+    ValueReadout *Readout() const;
     // The previous and the current sweep as CSV; one log line either way.
     bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
@@ -80,10 +75,8 @@ public:
 
 private slots:
     void on_appendLog(QString s);
-    void on_selectionChanged();
     void on_connectedChange(bool state);
     void on_logRx(QByteArray data);
-    void on_timerRxByteStatusReset();
     void on_pushButton_connect_to_rs485_clicked(bool checked);
     void on_toolButton_scan_port_rs485_clicked();
     void on_linkLost(QString port, QString reason);
@@ -91,10 +84,6 @@ private slots:
     void on_modemLinesMissing(QString port);
     void on_heightDecoded(float metres);
     void on_resyncReport(int recent, qint64 total);
-    void showPlotMenu(const QPoint &pos);
-    void on_plotPaused(bool paused);
-    // Empties the sweeps the plot shows and keeps for CSV; the link and decoder go on.
-    void clearPlot();
     void prepareReplay();
     void replayChunk(QByteArray data, qint64 gapMicros);
     void endReplay();
@@ -103,34 +92,19 @@ private:
     void showDisconnected();
     void requestConnect(const QString &port);
     void handleRx(const QByteArray &data);
-    void addPlotPoint(int graph, float value);
+    // The picture scheduler and the height plot that draws with it.
     void setupPlot();
-    void setupGridAxis(QCPAxis *axis);
-    // The part of the plot the curve between two keys can touch, in the plot's pixels.
-    QRect stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const;
-    QString describePoint(const ValueReadout::Point &point) const;
-    void setupKeyAxis(QCPAxis *axis, float lower, float size);
-    void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);
-    void syncAxisSelection(QCPAxis *axis, bool keep);
-    QCPAxis *axisKey() const;
 
     Ui::MainWindow *ui = nullptr;
     SerialTop *serialTop = nullptr;
-    static constexpr int lampMs = 200;
-    QElapsedTimer sinceRx;
-    QTimer *timerRxByteStatus = nullptr;
+    RxLamp *rxLamp = nullptr;
 
     HeightFeed *heightDecoder = nullptr;
     bool feeding = false;
     SweepStore sweeps{sweepPoints};
-    QPointer<QCPGraph> graphHeight[1];
-    QCPAxis *axisHeight = nullptr;
-    QColor plotColor;
-    QString axisHeightLabel;
 
     ReplotThrottle *throttle = nullptr;
-    PlotControl *plotControl = nullptr;
-    ValueReadout *readout = nullptr;
+    HeightPlot *heightPlot = nullptr;
 
     WindowShell *shell = nullptr;
     LinkCounters counters;

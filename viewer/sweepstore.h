@@ -18,6 +18,8 @@ public:
     // Empties both sweeps; the number of points they held.
     qint64 clear();
 
+    // Records in a full sweep.
+    int sweepPoints() const { return points; }
     const QVector<double> &plotKeys() const { return current.keys; }
     const QVector<double> &plotValues() const { return current.values; }
     const QVector<qint64> &plotTimes() const { return current.times; }

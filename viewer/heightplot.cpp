@@ -1,0 +1,240 @@
+#include "heightplot.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QMenu>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+#include "axisselection.h"
+#include "fixedsubtickticker.h"
+#include "partialgraph.h"
+#include "penscale.h"
+#include "plotcontrol.h"
+#include "plotlayer.h"
+#include "plotwidget.h"
+#include "replotthrottle.h"
+#include "savename.h"
+#include "sweepstore.h"
+
+HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent)
+    : QObject(parent)
+    , plot(plot)
+    , throttle(throttle)
+    , sweeps(sweeps)
+{
+    setupPlot();
+}
+
+void HeightPlot::addHeight(float value, qint64 timeMs)
+{
+    addPlotPoint(0, value, timeMs);
+}
+
+void HeightPlot::reset()
+{
+    sweeps.clear();
+    if (graphHeight[0])
+        graphHeight[0]->data()->clear();
+}
+
+void HeightPlot::addPlotPoint(int graph, float value, qint64 timeMs)
+{
+    if (graph != 0 || !graphHeight[graph])
+        return;
+    QCPGraph *g = graphHeight[graph];
+    const bool paused = plotControl && plotControl->isPaused();
+
+    bool sweepEnded = false;
+    const double key = sweeps.add(double(value), timeMs, &sweepEnded);
+    if (sweepEnded && !paused)
+        g->data()->clear();
+    // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.
+    if (paused)
+        return;
+    // Keys grow within a sweep, so this is an append, not a copy of the sweep.
+    g->addData(key, double(value));
+    // Axes and grid stay put between records: only the curve's layer is drawn again, and within
+    // a sweep only the strip from the previous point to this one.
+    throttle->requestLayer(g->layer(), key > 0 ? stripBetween(g->keyAxis(), key - 1, key) : QRect());
+}
+
+QRect HeightPlot::stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const
+{
+    const double a = keyAxis->coordToPixel(fromKey);
+    const double b = keyAxis->coordToPixel(toKey);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return QRect();
+    // The pen's width and its antialiased edge, on both sides.
+    constexpr int reach = 3;
+    const QRect inside = keyAxis->axisRect()->rect();
+    return QRect(QPoint(int(std::floor(qMin(a, b))) - reach, inside.top() - reach),
+                 QPoint(int(std::ceil(qMax(a, b))) + reach, inside.bottom() + reach));
+}
+
+void HeightPlot::setupGridAxis(QCPAxis *axis)
+{
+    axis->setVisible(true);
+    axis->setTickLabels(false);
+    FixedSubTickTicker::install(axis, 9, 4);
+    axis->setRange(0, 10);
+    axis->grid()->setPen(QPen(QColor(Qt::gray)));
+    axis->grid()->setSubGridVisible(true);
+}
+
+void HeightPlot::setupKeyAxis(QCPAxis *axis, float lower, float size)
+{
+    axis->setVisible(true);
+    FixedSubTickTicker::install(axis, 9, 4);
+    axis->setRange(double(lower), double(lower + size));
+    axis->setPadding(10);
+}
+
+void HeightPlot::setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label)
+{
+    axis->setVisible(true);
+    FixedSubTickTicker::install(axis, 9, 4);
+    axis->setRange(double(lower), double(lower + size));
+    axis->setPadding(10);
+    const QPen pen(color);
+    axis->setBasePen(pen);
+    axis->setTickPen(pen);
+    axis->setSubTickPen(pen);
+    axis->setLabelColor(color);
+    axis->setTickLabelColor(color);
+    axis->setLabel(label);
+    axis->setLabelPadding(2);
+}
+
+QCPAxis *HeightPlot::axisKey() const
+{
+    return plot->axisRect()->axis(QCPAxis::atBottom, 1);
+}
+
+void HeightPlot::setupPlot()
+{
+    // The curve gets a buffer of its own, so that a new record does not redraw axes and grid, and
+    // a record redraws just the strip it added; its 1.5-px line is drawn segment by segment,
+    // which avoids the wide-line stroker.
+    PlotLayer *curveLayer = plot->addPartLayer(QStringLiteral("curve"), plot->layer(QStringLiteral("main")));
+    // The overlay (only ever an empty layer here) shares the axes' buffer: one copy less per picture.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+
+    plotColor = QColor(0, 0, 0, 255);
+    axisHeightLabel = tr("Высота, м");
+
+    setupGridAxis(plot->xAxis);
+    setupGridAxis(plot->xAxis2);
+    setupGridAxis(plot->yAxis);
+    setupGridAxis(plot->yAxis2);
+    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
+            plot->xAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
+            plot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
+
+    QCPAxis *key = plot->axisRect()->addAxis(QCPAxis::atBottom);
+    setupKeyAxis(key, 0, float(sweeps.sweepPoints()));
+    connect(key, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
+            plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    emit key->rangeChanged(key->range());
+
+    axisHeight = plot->axisRect()->addAxis(QCPAxis::atLeft);
+    setupValueAxis(0, 50, axisHeight, plotColor, axisHeightLabel);
+
+    graphHeight[0] = new PartialGraph(key, axisHeight);
+    graphHeight[0]->setLayer(curveLayer);
+    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues());
+    graphHeight[0]->setPen(QPen(plotColor, 1.5, Qt::SolidLine));
+    graphHeight[0]->setVisible(true);
+    // No legend is shown, but its item would still be measured at every full redraw.
+    plot->legend->clearItems();
+
+    connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
+            plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+
+    AxisSelection::unbind(plot->axisRect());
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
+    connect(plot, &QCustomPlot::selectionChangedByUser, this, &HeightPlot::on_selectionChanged);
+
+    plotControl = new PlotControl(plot, this);
+    throttle->pace(plotControl);
+    plotControl->setHomeAxes({axisHeight, key});
+    connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::on_plotPaused);
+    connect(plotControl, &PlotControl::logLine, this, &HeightPlot::logLine);
+    connect(plotControl, &PlotControl::clearRequested, this, &HeightPlot::clearPlot);
+    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
+    PenScale::install(plot);
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, &HeightPlot::showPlotMenu);
+}
+
+void HeightPlot::clearPlot()
+{
+    const qint64 points = sweeps.clear();
+    if (graphHeight[0])
+        graphHeight[0]->data()->clear();
+    plotControl->reportCleared(points);
+}
+
+QString HeightPlot::describePoint(const ValueReadout::Point &point) const
+{
+    QString text = tr("Высота: %1 м\nЗапись %2").arg(QString::number(point.value, 'f', 2)).arg(qint64(point.key) + 1);
+    // The curve holds the current sweep unless a pause froze an earlier one.
+    const QVector<qint64> &times = sweeps.plotTimes();
+    const int index = int(point.key);
+    if (point.graph->dataCount() == sweeps.plotKeys().size() && index >= 0 && index < times.size())
+        text += QLatin1String(", ") + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    return text;
+}
+
+void HeightPlot::on_plotPaused(bool paused)
+{
+    if (paused || !graphHeight[0])
+        return;
+    // Records that came during the pause are shown at once, sweep changes included.
+    graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues(), true);
+    throttle->request();
+}
+
+void HeightPlot::showPlotMenu(const QPoint &pos)
+{
+    QWidget *window = plot->window();
+    QMenu menu(window);
+    plotControl->addToMenu(&menu);
+    menu.addSeparator();
+    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this, window] {
+        const QString name = QFileDialog::getSaveFileName(
+                window, tr("Экспорт CSV"),
+                SaveName::stamped(QStringLiteral("heights.csv")),
+                tr("Таблица CSV (*.csv)"));
+        if (!name.isEmpty())
+            emit exportCsvRequested(name);
+    });
+    menu.exec(plot->mapToGlobal(pos));
+}
+
+void HeightPlot::syncAxisSelection(QCPAxis *axis, bool keep)
+{
+    AxisSelection::sync(axis, keep);
+}
+
+void HeightPlot::on_selectionChanged()
+{
+    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2, axisKey()})
+        syncAxisSelection(axis, false);
+    syncAxisSelection(axisHeight, true);
+
+    QCPAxisRect *rect = plot->axisRect();
+    QCPGraph *graph = graphHeight[0];
+    if (axisHeight->selectedParts().testFlag(QCPAxis::spAxis) || (graph && graph->selected())) {
+        if (graph)
+            graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+        axisHeight->setSelectedParts(QCPAxis::spAxis | QCPAxis::spTickLabels);
+        AxisSelection::bindVertical(rect, axisHeight);
+    } else {
+        AxisSelection::unbind(rect);
+    }
+}

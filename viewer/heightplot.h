@@ -1,0 +1,78 @@
+#ifndef HEIGHTPLOT_H
+#define HEIGHTPLOT_H
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include "valuereadout.h"
+
+class PlotControl;
+class PlotWidget;
+class QCPAxis;
+class QCPGraph;
+class QPoint;
+class ReplotThrottle;
+class SweepStore;
+
+// viewer's height plot: the curve of the current sweep on its own part layer, the value axis the
+// operator may drag and zoom, pause and the other plot controls, the value readout and the plot's
+// menu. The sweeps stay in the store it is given, which the window shares with the CSV export.
+// GUI thread only.
+class HeightPlot : public QObject
+{
+    Q_OBJECT
+
+public:
+    HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent = nullptr);
+
+    // Stores a record received at timeMs and draws it, unless the plot is paused.
+    void addHeight(float value, qint64 timeMs);
+    // Empties the sweeps and the curve, as in a new window; no picture is asked for.
+    void reset();
+
+    PlotControl *PlotControls() const { return plotControl; }
+    // The value, record and time of the point under the mouse.
+    ValueReadout *Readout() const { return readout; }
+    // The readout's text for a point of the curve.
+    QString describePoint(const ValueReadout::Point &point) const;
+    QCPAxis *axisKey() const;
+
+signals:
+    void logLine(QString line);
+    // The operator chose a file for the CSV export in the plot's menu.
+    void exportCsvRequested(QString fileName);
+
+public slots:
+    void on_selectionChanged();
+    // Empties the sweeps the plot shows and keeps for CSV; the link and decoder go on.
+    void clearPlot();
+
+private slots:
+    void on_plotPaused(bool paused);
+    void showPlotMenu(const QPoint &pos);
+
+private:
+    void addPlotPoint(int graph, float value, qint64 timeMs);
+    void setupPlot();
+    void setupGridAxis(QCPAxis *axis);
+    void setupKeyAxis(QCPAxis *axis, float lower, float size);
+    void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);
+    // The part of the plot the curve between two keys can touch, in the plot's pixels.
+    QRect stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const;
+    void syncAxisSelection(QCPAxis *axis, bool keep);
+
+    PlotWidget *plot = nullptr;
+    ReplotThrottle *throttle = nullptr;
+    SweepStore &sweeps;
+    QPointer<QCPGraph> graphHeight[1];
+    QCPAxis *axisHeight = nullptr;
+    QColor plotColor;
+    QString axisHeightLabel;
+    PlotControl *plotControl = nullptr;
+    ValueReadout *readout = nullptr;
+};
+
+#endif // HEIGHTPLOT_H
