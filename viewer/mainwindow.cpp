@@ -375,9 +375,8 @@ void MainWindow::endReplay()
 void MainWindow::handleRx(const QByteArray &data)
 {
     ui->radioButton_rx_byte_status->setChecked(true);
-    // The lamp goes dark 200 ms after the last chunk. Restarting the timer for each of up to
-    // thousands of chunks a second costs more than the rest of the chunk; the running timer
-    // looks at the last chunk's time when it fires instead.
+    // The lamp goes dark 200 ms after the last chunk. The timer is not restarted for each chunk
+    // (see docs/performance.md): when it fires, it looks at the last chunk's time.
     sinceRx.start();
     if (!timerRxByteStatus->isActive())
         timerRxByteStatus->start(lampMs);
