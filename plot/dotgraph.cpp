@@ -29,9 +29,8 @@ void DotGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                        QCPGraphDataContainer::const_iterator begin,
                                        QCPGraphDataContainer::const_iterator end) const
 {
-    // QCPGraph hands in an empty list at every picture and, once points outnumber the pixels,
-    // grows it one point at a time; with thousands of objects in view the growing cost more than
-    // the sampling. The view rarely holds many more points than at the last picture.
+    // QCPGraph hands in an empty list at every picture and grows it one point at a time; the view
+    // rarely holds many more points than at the last picture.
     scatterData->reserve(lastScatterCount + lastScatterCount / 4 + 64);
     QCPGraph::getOptimizedScatterData(scatterData, begin, end);
     lastScatterCount = scatterData->size();

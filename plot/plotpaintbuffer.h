@@ -13,8 +13,7 @@
 // limited to an area, so that a layer is cleared and drawn again only there: it is drawn into a
 // scratch image without any clip of ours (a clipped line is rasterised a little differently) and
 // only the area is copied, so the pixels are those a whole redraw gives. The scratch image covers
-// the area and a margin around it, shifted by whole pixels: a few cold rows of memory per picture
-// instead of the whole buffer's. A transparent buffer keeps note of which tiles hold anything,
+// only the area and a margin around it, shifted by whole pixels. A transparent buffer keeps note of which tiles hold anything,
 // and only those are blended onto the screen: a layer of a curve or of axes is mostly empty.
 class PlotPaintBuffer : public QCPAbstractPaintBuffer
 {

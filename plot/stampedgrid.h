@@ -10,9 +10,8 @@
 #include <qcustomplot.h>
 
 // Draws an axis' grid as its QCPGrid does, line for line, but copies each line from a kept
-// picture of it instead of stroking it afresh. A scrolling plot redraws dozens of dotted grid
-// lines at every picture, and stroking a dotted line costs several times copying its pixels.
-// Smoothed lines, translucent pens and vector or uncached output (PDF, SVG, exports) are drawn
+// picture of it instead of stroking it afresh, at every picture of a scrolling plot (see
+// docs/performance.md). Smoothed lines, translucent pens and vector or uncached output (PDF, SVG, exports) are drawn
 // as QCPGrid draws them. The QCPGrid keeps its settings and is what the program sets; it only
 // moves to a hidden layer.
 class StampedGrid : public QCPLayerable

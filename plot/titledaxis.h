@@ -9,9 +9,8 @@
 #include <qcustomplot.h>
 
 // An axis that draws its title as QCustomPlot does, but lays it out once instead of at every
-// picture: the title's text layout costs a scrolling plot more than the rest of the axis. The
-// title is kept as the pixels QCustomPlot's drawing gives, and drawn again while nothing that
-// shapes it changes. Clicks on the title select it as before.
+// picture (see docs/performance.md). The title is kept as the pixels QCustomPlot's drawing gives,
+// and drawn again while nothing that shapes it changes. Clicks on the title select it as before.
 class TitledAxis : public QCPAxis
 {
     Q_OBJECT

@@ -380,9 +380,9 @@ void SerialWorker::handOver(bool keepPolling)
 #ifdef Q_OS_LINUX
     if (line == socket && !data.isEmpty()) {
         // A server sends a serial line's bytes in many small segments, and each read would answer
-        // them with an acknowledgement at once, whose sending and loopback handling cost this
-        // thread more than the read itself. The kernel's delayed acknowledgement is enough for a
-        // stream that only comes in; it has to be asked for again after every read.
+        // them with an acknowledgement at once (see docs/performance.md). The kernel's delayed
+        // acknowledgement is enough for a stream that only comes in; it has to be asked for again
+        // after every read.
         const int off = 0;
         ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &off, sizeof off);
     }

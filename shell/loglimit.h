@@ -7,13 +7,11 @@
 class QTextEdit;
 
 // Keeps a log pane to its newest lines, and to at most `characters` characters of them (with a
-// slack of a twentieth), so that long lines cannot make it grow without bound. The document's own block limit drops one line at every
-// append, and with a full pane each drop lays the whole pane out again: at a hundred lines a
-// second that costs more than everything else the window does. Here the oldest lines go a
-// thousand at a time, so the pane holds between `lines` and `lines` + 1000 of them. The pane's
-// undo history is turned off, as the block limit does it, so that nothing grows without bound,
-// and the memory the dropped lines and the text store's old blocks held is given back to the
-// system (trimmed here; the allocator is set for it by prepareProcess()).
+// slack of a twentieth), so that long lines cannot make it grow without bound. The oldest lines go
+// a thousand at a time, not one per append as with the document's own block limit, so the pane
+// holds between `lines` and `lines` + 1000 of them (see docs/performance.md). The pane's undo
+// history is turned off, as the block limit does it, and the memory the dropped lines held is
+// given back to the system (trimmed here; the allocator is set for it by prepareProcess()).
 class LogLimit : public QObject
 {
     Q_OBJECT

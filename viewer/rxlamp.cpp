@@ -16,8 +16,8 @@ RxLamp::RxLamp(QAbstractButton *lamp, QObject *parent)
 void RxLamp::light()
 {
     lamp->setChecked(true);
-    // Restarting the timer for each of up to thousands of chunks a second costs more than the
-    // rest of the chunk; the running timer looks at the last chunk's time when it fires instead.
+    // The timer is not restarted for each chunk (see docs/performance.md): when it fires, it
+    // looks at the last chunk's time.
     sinceRx.start();
     if (!timerRxByteStatus->isActive())
         timerRxByteStatus->start(lampMs);

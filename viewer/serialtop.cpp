@@ -13,8 +13,9 @@ SerialTop::~SerialTop() = default;
 // Runs in the worker thread.
 void SerialTop::init()
 {
-    // A picture of the height curve takes a couple of milliseconds, which leaves room in the
-    // delay to the screen for reading the line half as often as the default.
+    // Twice the default gathering period, half the wake-ups: the curve's pictures are quick enough
+    // to leave room for it in the delay to the screen, and it stays well short of the 20-ms pause
+    // that closes a height record (see docs/performance.md).
     startWorker(10);
     connect(worker, &SerialWorker::logRx, this, &SerialTop::logRx);
     connect(worker, &SerialWorker::connectedChanged, this, &SerialTop::connectedChanged);

@@ -233,7 +233,7 @@ void graph_plotter::InitPlot()
 
     graphs[1]->setLineStyle(QCPGraph::lsNone);
     graphs[1]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 2));
-    // Smoothing the edge of a 2-px dot shows nothing and costs most of its drawing.
+    // Smoothing the edge of a 2-px dot shows nothing but costs (see docs/performance.md).
     graphs[1]->setAntialiasedScatters(false);
 
     // The overlay (only ever an empty layer here) shares the one buffer: one copy less per picture.

@@ -10,7 +10,7 @@
 
 // Rows of comma-separated text as the windows' CSV exports write them (a header line, a point as
 // decimal separator, ISO 8601 times with milliseconds and the local offset), built in a buffer
-// without a QString per field so that a file decodes at hundreds of times the line rate.
+// without a QString per field (see docs/performance.md).
 class CsvOut
 {
 public:
