@@ -373,6 +373,21 @@
     </message>
 </context>
 <context>
+    <name>PlotMenu</name>
+    <message>
+        <source>Экспорт CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>StaleView</name>
     <message>
         <source>Значения устарели: последние данные приняты в %1</source>
@@ -495,6 +510,54 @@ The program only reads the port and sends nothing to the device.</translation>
 
 Line settings: set by the server that network port %3 leads to (on a serial port: %4).
 The program only reads the port and sends nothing to the device.</translation>
+    </message>
+    <message>
+        <source>без чётности</source>
+        <translation>no parity</translation>
+    </message>
+    <message>
+        <source>чётность</source>
+        <translation>even parity</translation>
+    </message>
+    <message>
+        <source>нечётность</source>
+        <translation>odd parity</translation>
+    </message>
+    <message>
+        <source>бит чётности 0</source>
+        <translation>space parity</translation>
+    </message>
+    <message>
+        <source>бит чётности 1</source>
+        <translation>mark parity</translation>
+    </message>
+    <message>
+        <source>1 стоповый бит</source>
+        <translation>1 stop bit</translation>
+    </message>
+    <message>
+        <source>2 стоповых бита</source>
+        <translation>2 stop bits</translation>
+    </message>
+    <message>
+        <source>1,5 стоповых бита</source>
+        <translation>1.5 stop bits</translation>
+    </message>
+    <message>
+        <source>без управления потоком</source>
+        <translation>no flow control</translation>
+    </message>
+    <message>
+        <source>аппаратное управление потоком</source>
+        <translation>hardware flow control</translation>
+    </message>
+    <message>
+        <source>программное управление потоком</source>
+        <translation>software flow control</translation>
+    </message>
+    <message>
+        <source>%1 бод, %2 (%3 бит данных, %4, %5), %6</source>
+        <translation>%1 baud, %2 (%3 data bits, %4, %5), %6</translation>
     </message>
 </context>
 <context>

@@ -13,18 +13,6 @@
         <translation>Height: %1 m
 Record %2</translation>
     </message>
-    <message>
-        <source>Экспорт CSV…</source>
-        <translation>Export CSV…</translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
-        <source>Таблица CSV (*.csv)</source>
-        <translation>CSV table (*.csv)</translation>
-    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -99,10 +87,6 @@ Record %2</translation>
     <message>
         <source>После потери связи открывать тот же порт снова каждую секунду, пока связь не вернётся</source>
         <translation>After a lost link, open the same port again every second until the link is back</translation>
-    </message>
-    <message>
-        <source>115200 бод, 8N1 (8 бит данных, без чётности, 1 стоповый бит), без управления потоком</source>
-        <translation>115200 baud, 8N1 (8 data bits, no parity, 1 stop bit), no flow control</translation>
     </message>
 </context>
 <context>

@@ -91,34 +91,6 @@
         <translation>Show</translation>
     </message>
     <message>
-        <source>Резальтат (D/V/SNR): </source>
-        <translation>Result (D/V/SNR): </translation>
-    </message>
-    <message>
-        <source>%1(см) / </source>
-        <translation>%1(cm) / </translation>
-    </message>
-    <message>
-        <source>%1(м/с) / </source>
-        <translation>%1(m/s) / </translation>
-    </message>
-    <message>
-        <source>%1 </source>
-        <translation>%1 </translation>
-    </message>
-    <message>
-        <source>Экспорт CSV…</source>
-        <translation>Export CSV…</translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
-        <source>Таблица CSV (*.csv)</source>
-        <translation>CSV table (*.csv)</translation>
-    </message>
-    <message>
         <source>Сохранить графики</source>
         <translation>Save graphs</translation>
     </message>
@@ -158,9 +130,24 @@
         <source>Показывать на графике расстояния до всех сопровождаемых объектов</source>
         <translation>Show the distances of all tracked objects on the plot</translation>
     </message>
+</context>
+<context>
+    <name>ResultLabel</name>
     <message>
-        <source>115200 бод, 8N2 (8 бит данных, без чётности, 2 стоповых бита), без управления потоком</source>
-        <translation>115200 baud, 8N2 (8 data bits, no parity, 2 stop bits), no flow control</translation>
+        <source>Резальтат (D/V/SNR): </source>
+        <translation>Result (D/V/SNR): </translation>
+    </message>
+    <message>
+        <source>%1(см) / </source>
+        <translation>%1(cm) / </translation>
+    </message>
+    <message>
+        <source>%1(м/с) / </source>
+        <translation>%1(m/s) / </translation>
+    </message>
+    <message>
+        <source>%1 </source>
+        <translation>%1 </translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,6 @@
 #include "heightplot.h"
 
 #include <QDateTime>
-#include <QFileDialog>
-#include <QMenu>
 
 #include <qcustomplot.h>
 
@@ -16,7 +14,6 @@
 #include "plotlayer.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
-#include "savename.h"
 #include "sweepstore.h"
 
 HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent)
@@ -162,13 +159,11 @@ void HeightPlot::setupPlot()
     plotControl = new PlotControl(plot, this);
     throttle->pace(plotControl);
     plotControl->setHomeAxes({axisHeight, key});
-    connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::on_plotPaused);
+    connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::applyPause);
     connect(plotControl, &PlotControl::logLine, this, &HeightPlot::logLine);
     connect(plotControl, &PlotControl::clearRequested, this, &HeightPlot::clearPlot);
     readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
     PenScale::install(plot);
-    plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(plot, &QWidget::customContextMenuRequested, this, &HeightPlot::showPlotMenu);
 }
 
 void HeightPlot::clearPlot()
@@ -190,30 +185,13 @@ QString HeightPlot::describePoint(const ValueReadout::Point &point) const
     return text;
 }
 
-void HeightPlot::on_plotPaused(bool paused)
+void HeightPlot::applyPause(bool paused)
 {
     if (paused || !graphHeight[0])
         return;
     // Records that came during the pause are shown at once, sweep changes included.
     graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues(), true);
     throttle->request();
-}
-
-void HeightPlot::showPlotMenu(const QPoint &pos)
-{
-    QWidget *window = plot->window();
-    QMenu menu(window);
-    plotControl->addToMenu(&menu);
-    menu.addSeparator();
-    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this, window] {
-        const QString name = QFileDialog::getSaveFileName(
-                window, tr("Экспорт CSV"),
-                SaveName::stamped(QStringLiteral("heights.csv")),
-                tr("Таблица CSV (*.csv)"));
-        if (!name.isEmpty())
-            emit exportCsvRequested(name);
-    });
-    menu.exec(plot->mapToGlobal(pos));
 }
 
 void HeightPlot::syncAxisSelection(QCPAxis *axis, bool keep)

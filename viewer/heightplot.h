@@ -42,8 +42,6 @@ public:
 
 signals:
     void logLine(QString line);
-    // The operator chose a file for the CSV export in the plot's menu.
-    void exportCsvRequested(QString fileName);
 
 public slots:
     void on_selectionChanged();
@@ -51,8 +49,7 @@ public slots:
     void clearPlot();
 
 private slots:
-    void on_plotPaused(bool paused);
-    void showPlotMenu(const QPoint &pos);
+    void applyPause(bool paused);
 
 private:
     void addPlotPoint(int graph, float value, qint64 timeMs);

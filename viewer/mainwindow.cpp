@@ -17,6 +17,7 @@
 #include "logline.h"
 #include "pacedupdate.h"
 #include "plotcontrol.h"
+#include "plotmenu.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
 #include "runreport.h"
@@ -83,9 +84,9 @@ MainWindow::MainWindow(QWidget *parent)
             linkOutdated = false;
     });
     // A failed open and a lost link are told once each, with the reason, in the window's language.
-    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
-    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
-    connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::on_modemLinesMissing);
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::tellOpenFailure);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::tellLinkLost);
+    connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::tellModemLinesMissing);
 
     AutoReconnect *autoReconnect = shell->reconnect();
     connect(autoReconnect, &AutoReconnect::retry, this, &MainWindow::requestConnect);
@@ -96,8 +97,8 @@ MainWindow::MainWindow(QWidget *parent)
     setupPlot();
 
     heightDecoder = new HeightFeed(this);
-    connect(heightDecoder, &HeightFeed::heightDecoded, this, &MainWindow::on_heightDecoded);
-    connect(heightDecoder, &HeightFeed::resyncReport, this, &MainWindow::on_resyncReport);
+    connect(heightDecoder, &HeightFeed::heightDecoded, this, &MainWindow::takeHeight);
+    connect(heightDecoder, &HeightFeed::resyncReport, this, &MainWindow::tellResyncs);
 
     rxLamp = new RxLamp(ui->radioButton_rx_byte_status, this);
 
@@ -122,26 +123,6 @@ MainWindow::~MainWindow()
 {
     shell->close();
     delete ui;
-}
-
-StatusLine *MainWindow::Status() const
-{
-    return shell->status();
-}
-
-WindowActions *MainWindow::Actions() const
-{
-    return shell->actions();
-}
-
-CaptureControls *MainWindow::Capture() const
-{
-    return shell->capture();
-}
-
-void MainWindow::on_appendLog(QString s)
-{
-    shell->log(s);
 }
 
 void MainWindow::on_connectedChange(bool state)
@@ -172,13 +153,13 @@ void MainWindow::showDisconnected()
     ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
 }
 
-void MainWindow::on_linkLost(QString port, QString reason)
+void MainWindow::tellLinkLost(QString port, QString reason)
 {
     on_appendLog(LinkMessages::lost(port, reason));
     shell->reconnect()->linkLost(port);
 }
 
-void MainWindow::on_openFailed(QString port, int kind, QString detail)
+void MainWindow::tellOpenFailure(QString port, int kind, QString detail)
 {
     // A retry that finds the port still missing is no news.
     if (shell->reconnect()->retrying())
@@ -187,7 +168,7 @@ void MainWindow::on_openFailed(QString port, int kind, QString detail)
     showDisconnected();
 }
 
-void MainWindow::on_modemLinesMissing(QString port)
+void MainWindow::tellModemLinesMissing(QString port)
 {
     // Said at the operator's connect already.
     if (shell->reconnect()->retrying())
@@ -243,16 +224,6 @@ void MainWindow::showAtStart(bool receivedBytes)
         ui->checkBox_LogRxByte_rs485->click();
 }
 
-void MainWindow::startLink(const QString &port, bool connectNow)
-{
-    shell->startWith(port, connectNow);
-}
-
-void MainWindow::on_toolButton_scan_port_rs485_clicked()
-{
-    shell->refillPorts();
-}
-
 void MainWindow::on_logRx(QByteArray data)
 {
     if (data.isEmpty())
@@ -270,11 +241,6 @@ void MainWindow::on_logRx(QByteArray data)
     lastRxStamp = stamp;
     shell->capture()->Recorder()->record(data, stamp);
     handleRx(data);
-}
-
-void MainWindow::replay(const QString &fileName, double speed)
-{
-    shell->replay(fileName, speed);
 }
 
 void MainWindow::prepareReplay()
@@ -322,7 +288,7 @@ void MainWindow::handleRx(const QByteArray &data)
         on_appendLog(LogLine::rxBytes(data));
 }
 
-void MainWindow::on_heightDecoded(float metres)
+void MainWindow::takeHeight(float metres)
 {
     ++counters.frames;
     if (feeding)
@@ -339,7 +305,7 @@ void MainWindow::on_heightDecoded(float metres)
         shell->status()->setCounters(counters);
 }
 
-void MainWindow::on_resyncReport(int recent, qint64 total)
+void MainWindow::tellResyncs(int recent, qint64 total)
 {
     on_appendLog(tr("Потеряна граница записей высоты, поиск заново: %1 раз(а), всего %2").arg(recent).arg(total));
 }
@@ -358,7 +324,8 @@ void MainWindow::setupPlot()
     }, this);
     heightPlot = new HeightPlot(plot, throttle, sweeps, this);
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
-    connect(heightPlot, &HeightPlot::exportCsvRequested, this, &MainWindow::ExportCsv);
+    new PlotMenu(plot, heightPlot->PlotControls(), QStringLiteral("heights.csv"),
+                 [this](const QString &name) { ExportCsv(name); }, this);
 }
 
 PlotControl *MainWindow::PlotControls() const

@@ -9,6 +9,7 @@
 #include "linkcounters.h"
 #include "sweepcsv.h"
 #include "sweepstore.h"
+#include "windowshell.h"
 
 class CaptureControls;
 class HeightFeed;
@@ -22,7 +23,6 @@ class ReplotThrottle;
 class SerialTop;
 class StatusLine;
 class WindowActions;
-class WindowShell;
 
 namespace Ui {
 class MainWindow;
@@ -56,34 +56,34 @@ public:
     bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
-    StatusLine *Status() const;
-    WindowActions *Actions() const;
+    StatusLine *Status() const { return shell->status(); }
+    WindowActions *Actions() const { return shell->actions(); }
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const;
+    CaptureControls *Capture() const { return shell->capture(); }
     // Plays a capture file into the window; speed 0 is all at once.
-    void replay(const QString &fileName, double speed);
+    void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
     const HeightFeed *Decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
-    void startLink(const QString &port, bool connectNow);
+    void startLink(const QString &port, bool connectNow) { shell->startWith(port, connectNow); }
     // Ticks the received-byte log as the operator would.
     void showAtStart(bool receivedBytes);
 
 private slots:
-    void on_appendLog(QString s);
+    void on_appendLog(QString s) { shell->log(s); }
     void on_connectedChange(bool state);
     void on_logRx(QByteArray data);
     void on_pushButton_connect_to_rs485_clicked(bool checked);
-    void on_toolButton_scan_port_rs485_clicked();
-    void on_linkLost(QString port, QString reason);
-    void on_openFailed(QString port, int kind, QString detail);
-    void on_modemLinesMissing(QString port);
-    void on_heightDecoded(float metres);
-    void on_resyncReport(int recent, qint64 total);
+    void on_toolButton_scan_port_rs485_clicked() { shell->refillPorts(); }
+    void tellLinkLost(QString port, QString reason);
+    void tellOpenFailure(QString port, int kind, QString detail);
+    void tellModemLinesMissing(QString port);
+    void takeHeight(float metres);
+    void tellResyncs(int recent, qint64 total);
     void prepareReplay();
     void replayChunk(QByteArray data, qint64 gapMicros);
     void endReplay();

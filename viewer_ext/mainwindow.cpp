@@ -18,25 +18,19 @@
 #include "linesettings.h"
 #include "linkmessages.h"
 #include "logpane.h"
-#include "pacedupdate.h"
 #include "plotcontrol.h"
+#include "plotmenu.h"
+#include "resultlabel.h"
 #include "runreport.h"
 #include "savename.h"
 #include "screenfit.h"
 #include "serialtop.h"
 #include "staleview.h"
 #include "statusline.h"
-#include "steadylabel.h"
 #include "trackertablefeed.h"
 #include "windowshell.h"
 
 namespace {
-
-QString fixed(float value, int decimals)
-{
-    // QString::number is locale-independent: a point as separator, no grouping.
-    return QString::number(double(value), 'f', decimals);
-}
 
 const QColor logWhite(255, 255, 255, 255);
 
@@ -70,10 +64,6 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     InitTrackerTable();
-    // Room for the widest result from the start, so that nothing moves when results arrive
-    // and no port name can squeeze the label.
-    ui->label_rezult->setMinimumWidth(
-            ui->label_rezult->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
 
     WindowParts parts;
     parts.program = QStringLiteral("viewer_ext");
@@ -100,10 +90,16 @@ MainWindow::MainWindow(QWidget *parent)
     plotter->SetPlot(ui->widget_plot, shell->pictures());
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
-    resultShown = new PacedUpdate(shell->pictures(),
-                                  [this] { SteadyLabel::setText(ui->label_rezult, resultText(resultR, resultV, resultSnr)); }, this);
-    ui->widget_plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->widget_plot, &QWidget::customContextMenuRequested, this, &MainWindow::showPlotMenu);
+    resultLabel = new ResultLabel(ui->label_rezult, shell->pictures(), this);
+    auto *menu = new PlotMenu(ui->widget_plot, plotter->Control(), QStringLiteral("graphs.csv"),
+                              [this](const QString &name) { ExportCsv(name); }, this);
+    menu->addEntry(tr("Сохранить графики"), [this] { SaveGraphs(); });
+    menu->addEntry(tr("Загрузить графики из файла..."), [this] {
+        const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),
+                                                          tr("Графики (*_graphs.bin)"));
+        if (!name.isEmpty())
+            LoadGraphs(name);
+    });
     connect(plotter, &graph_plotter::appendLog, shell, &WindowShell::log);
 
     serialTop = new SerialTop();
@@ -112,9 +108,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvSels, this, &MainWindow::on_rcvSels);
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
-    connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChanged);
-    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::on_linkLost);
-    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::on_openFailed);
+    connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::showConnection);
+    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::tellLinkLost);
+    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::tellOpenFailure);
     connect(serialTop, &SerialTop::sourceSwitched, this, [this] { --switchesAhead; });
     connect(serialTop, &SerialTop::countersChanged, shell->status(), &StatusLine::setCounters);
 
@@ -168,32 +164,12 @@ QObject *MainWindow::LinkObject() const
     return serialTop;
 }
 
-StatusLine *MainWindow::Status() const
-{
-    return shell->status();
-}
-
-WindowActions *MainWindow::Actions() const
-{
-    return shell->actions();
-}
-
-CaptureControls *MainWindow::Capture() const
-{
-    return shell->capture();
-}
-
 void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 {
     if (NewLine)
         shell->logPane()->appendLineOn(s, color);
     else
         shell->logPane()->appendToLastOn(s, color);
-}
-
-void MainWindow::on_pushButton_com_scan_clicked()
-{
-    shell->refillPorts();
 }
 
 void MainWindow::useSettings()
@@ -222,7 +198,7 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
     }
 }
 
-void MainWindow::on_connectedChanged(bool state)
+void MainWindow::showConnection(bool state)
 {
     // The button follows the link: a failed open or a lost line leaves it ready for the next
     // press. Blocked, so that showing the state sends no request. While the lost port is being
@@ -235,13 +211,13 @@ void MainWindow::on_connectedChanged(bool state)
     ui->toolButton_connect->setChecked(state);
 }
 
-void MainWindow::on_linkLost(QString port, QString reason)
+void MainWindow::tellLinkLost(QString port, QString reason)
 {
     shell->log(LinkMessages::lost(port, reason));
     shell->reconnect()->linkLost(port);
 }
 
-void MainWindow::on_openFailed(QString port, int kind, QString detail)
+void MainWindow::tellOpenFailure(QString port, int kind, QString detail)
 {
     // Continues "Подключение...Ошибка подключения к порту" on the same line.
     shell->logPane()->appendToLast(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail));
@@ -267,16 +243,6 @@ void MainWindow::endReplay()
     plotter->GraphsReplot();
 }
 
-void MainWindow::replay(const QString &fileName, double speed)
-{
-    shell->replay(fileName, speed);
-}
-
-void MainWindow::startLink(const QString &port, bool connectNow)
-{
-    shell->startWith(port, connectNow);
-}
-
 void MainWindow::showAtStart(bool receivedBytes, bool objects)
 {
     if (receivedBytes && !ui->checkBox_LogRxByte->isChecked())
@@ -287,31 +253,7 @@ void MainWindow::showAtStart(bool receivedBytes, bool objects)
 
 void MainWindow::InitTrackerTable()
 {
-    QTableWidget *table = ui->tableWidget_Tracker;
-    static const char *const headers[] = {"id", "r", "v", "snr"};
-    table->setColumnCount(4);
-    for (int c = 0; c < 4; ++c) {
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(headers[c])));
-        table->setColumnWidth(c, 60);
-    }
-    table->setRowCount(trackerRowCount);
-    for (int i = 0; i < trackerRowCount; ++i)
-        table->setRowHeight(i, 20);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-
-    for (int i = 0; i < trackerRowCount; ++i) {
-        TrackerRow row;
-        row.id = new QTableWidgetItem();
-        row.r = new QTableWidgetItem();
-        row.v = new QTableWidgetItem();
-        row.snr = new QTableWidgetItem();
-        table->setItem(i, 0, row.id);
-        table->setItem(i, 1, row.r);
-        table->setItem(i, 2, row.v);
-        table->setItem(i, 3, row.snr);
-        trackerRows.push_back(row);
-    }
+    trackerRows = TrackerTableFeed::setUpTable(ui->tableWidget_Tracker, trackerRowCount);
 }
 
 void MainWindow::ClearTrackerTable()
@@ -325,8 +267,7 @@ void MainWindow::on_rcvNewMeas()
         return;
     shell->staleView()->frame();
     ClearTrackerTable();
-    lastMeasurement = GraphCsv::Measurement();
-    lastMeasurement.ms = plotter->now();
+    measurementForCsv.header(plotter->now());
 }
 
 void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size)
@@ -340,11 +281,7 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
         restartPlot(qint64(t));
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
-    lastMeasurement.ms = qint64(t);
-    lastMeasurement.id = id.mid(0, size);
-    lastMeasurement.r = r.mid(0, size);
-    lastMeasurement.v = v.mid(0, size);
-    lastMeasurement.snr = snr.mid(0, size);
+    measurementForCsv.objects(qint64(t), id, r, v, snr, size);
     for (int i = 0; i < size; ++i)
         plotter->AddPoint(1, t, double(r.at(i)));
 }
@@ -359,16 +296,8 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
         restartPlot(now);
 
     // The label is built from the last result before the picture.
-    resultR = r;
-    resultV = v;
-    resultSnr = snr;
-    resultShown->mark();
-    lastResult.valid = true;
-    lastResult.ms = now;
-    lastResult.id = id;
-    lastResult.r = r;
-    lastResult.v = v;
-    lastResult.snr = snr;
+    resultLabel->show(r, v, snr);
+    measurementForCsv.result(now, id, r, v, snr);
 
     plotter->AddPoint(0, double(plotter->now()), double(r));
     plotter->GraphsReplot();
@@ -380,39 +309,9 @@ void MainWindow::restartPlot(qint64 now)
     plotSession.restarted(now);
 }
 
-QString MainWindow::resultText(float r, float v, float snr) const
-{
-    return tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0)) + tr("%1(м/с) / ").arg(fixed(v, 1))
-            + tr("%1 ").arg(fixed(snr, 0));
-}
-
 void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)
 {
     plotter->SetVisibleGraphOnly(1, checked);
-}
-
-void MainWindow::showPlotMenu(const QPoint &pos)
-{
-    QMenu menu(this);
-    plotter->Control()->addToMenu(&menu);
-    menu.addSeparator();
-    connect(menu.addAction(tr("Экспорт CSV…")), &QAction::triggered, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(
-                this, tr("Экспорт CSV"),
-                SaveName::stamped(QStringLiteral("graphs.csv")),
-                tr("Таблица CSV (*.csv)"));
-        if (!name.isEmpty())
-            ExportCsv(name);
-    });
-    menu.addSeparator();
-    connect(menu.addAction(tr("Сохранить графики")), &QAction::triggered, this, &MainWindow::SaveGraphs);
-    connect(menu.addAction(tr("Загрузить графики из файла...")), &QAction::triggered, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),
-                                                          tr("Графики (*_graphs.bin)"));
-        if (!name.isEmpty())
-            LoadGraphs(name);
-    });
-    menu.exec(ui->widget_plot->mapToGlobal(pos));
 }
 
 void MainWindow::SaveGraphs()
@@ -429,7 +328,8 @@ void MainWindow::LoadGraphs(const QString &fileName)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->Store(), lastMeasurement, lastResult);
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->Store(), measurementForCsv.lastMeasurement(),
+                                                      measurementForCsv.lastResult());
     shell->log(outcome.report);
     return outcome.ok;
 }

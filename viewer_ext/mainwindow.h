@@ -10,31 +10,22 @@
 
 #include "graphcsv.h"
 #include "graphfile.h"
+#include "lastmeasurement.h"
 #include "plotsession.h"
+#include "trackertablefeed.h"
+#include "windowshell.h"
 
 class CaptureControls;
-class PacedUpdate;
+class ResultLabel;
 class PlotControl;
-class QTableWidgetItem;
 class SerialTop;
 class StatusLine;
-class TrackerTableFeed;
 class WindowActions;
-class WindowShell;
 class graph_plotter;
 
 namespace Ui {
 class MainWindow;
 }
-
-// The four table items of one tracker row; the table owns them.
-struct TrackerRow
-{
-    QTableWidgetItem *id = nullptr;
-    QTableWidgetItem *r = nullptr;
-    QTableWidgetItem *v = nullptr;
-    QTableWidgetItem *snr = nullptr;
-};
 
 class MainWindow : public QMainWindow
 {
@@ -57,24 +48,24 @@ public:
     ~MainWindow() override;
 
     graph_plotter *GraphPlotter() const { return plotter; }
-    StatusLine *Status() const;
-    WindowActions *Actions() const;
+    StatusLine *Status() const { return shell->status(); }
+    WindowActions *Actions() const { return shell->actions(); }
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const;
+    CaptureControls *Capture() const { return shell->capture(); }
     // The object in the worker thread that reads and decodes, for tests that hold that thread.
     QObject *LinkObject() const;
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
-    void startLink(const QString &port, bool connectNow);
+    void startLink(const QString &port, bool connectNow) { shell->startWith(port, connectNow); }
     // Ticks the received-byte log and the objects graph as the operator would.
     void showAtStart(bool receivedBytes, bool objects);
 
     // Plays a capture file into the window; speed 0 is all at once.
-    void replay(const QString &fileName, double speed);
+    void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -85,21 +76,19 @@ public:
 
 private slots:
     void AppendLog(QString s, bool NewLine, QColor color);
-    void on_pushButton_com_scan_clicked();
+    void on_pushButton_com_scan_clicked() { shell->refillPorts(); }
     void on_toolButton_connect_toggled(bool checked);
     void on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size);
     void on_rcvSels(int id, float r, float v, float snr);
     void on_rcvNewMeas();
     void on_checkBox_VisibleObj_clicked(bool checked);
-    void showPlotMenu(const QPoint &pos);
-    void on_connectedChanged(bool state);
-    void on_linkLost(QString port, QString reason);
-    void on_openFailed(QString port, int kind, QString detail);
+    void showConnection(bool state);
+    void tellLinkLost(QString port, QString reason);
+    void tellOpenFailure(QString port, int kind, QString detail);
     void prepareReplay();
     void endReplay();
 
 private:
-    QString resultText(float r, float v, float snr) const;
     void restartPlot(qint64 now);
     void InitTrackerTable();
     void ClearTrackerTable();
@@ -115,14 +104,10 @@ private:
 
     WindowShell *shell = nullptr;
     TrackerTableFeed *tableFeed = nullptr;
-    PacedUpdate *resultShown = nullptr;
+    ResultLabel *resultLabel = nullptr;
     // The plot runs on the replay's clock from a replay until the next connect.
     bool replayClock = false;
-    float resultR = 0;
-    float resultV = 0;
-    float resultSnr = 0;
-    GraphCsv::Measurement lastMeasurement;
-    GraphCsv::Result lastResult;
+    LastMeasurement measurementForCsv;
 };
 
 #endif // MAINWINDOW_H

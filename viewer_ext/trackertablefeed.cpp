@@ -1,8 +1,9 @@
 #include "trackertablefeed.h"
 
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 
-#include "mainwindow.h"
 #include "pacedupdate.h"
 
 namespace {
@@ -97,4 +98,34 @@ void TrackerTableFeed::apply()
             items.snr->setText(QString());
         }
     }
+}
+
+std::vector<TrackerRow> TrackerTableFeed::setUpTable(QTableWidget *table, int rowCount)
+{
+    static const char *const headers[] = {"id", "r", "v", "snr"};
+    table->setColumnCount(4);
+    for (int c = 0; c < 4; ++c) {
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(headers[c])));
+        table->setColumnWidth(c, 60);
+    }
+    table->setRowCount(rowCount);
+    for (int i = 0; i < rowCount; ++i)
+        table->setRowHeight(i, 20);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    std::vector<TrackerRow> rows;
+    for (int i = 0; i < rowCount; ++i) {
+        TrackerRow row;
+        row.id = new QTableWidgetItem();
+        row.r = new QTableWidgetItem();
+        row.v = new QTableWidgetItem();
+        row.snr = new QTableWidgetItem();
+        table->setItem(i, 0, row.id);
+        table->setItem(i, 1, row.r);
+        table->setItem(i, 2, row.v);
+        table->setItem(i, 3, row.snr);
+        rows.push_back(row);
+    }
+    return rows;
 }

@@ -9,8 +9,18 @@
 #include <vector>
 
 class PacedUpdate;
+class QTableWidget;
+class QTableWidgetItem;
 class ReplotThrottle;
-struct TrackerRow;
+
+// The four table items of one tracker row; the table owns them.
+struct TrackerRow
+{
+    QTableWidgetItem *id = nullptr;
+    QTableWidgetItem *r = nullptr;
+    QTableWidgetItem *v = nullptr;
+    QTableWidgetItem *snr = nullptr;
+};
 
 // Feeds the tracker table at the pace of the pictures: measurements arrive up to 150 times a
 // second, so the rows keep the newest content and only rows that changed since the last picture
@@ -25,6 +35,10 @@ public:
     TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent = nullptr);
 
     static constexpr int headerHoldMs = 100;
+
+    // Gives the table its four headed columns ("id", "r", "v", "snr") and `rowCount` rows of
+    // empty items, stretched to the table's size; the items of each row, top to bottom.
+    static std::vector<TrackerRow> setUpTable(QTableWidget *table, int rowCount);
 
     // A header record: every row becomes empty, with the next object list or after headerHoldMs.
     void clear();

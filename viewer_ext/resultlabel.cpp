@@ -1,0 +1,41 @@
+#include "resultlabel.h"
+
+#include <QLabel>
+
+#include "pacedupdate.h"
+#include "steadylabel.h"
+
+namespace {
+
+QString fixed(float value, int decimals)
+{
+    // QString::number is locale-independent: a point as separator, no grouping.
+    return QString::number(double(value), 'f', decimals);
+}
+
+} // namespace
+
+ResultLabel::ResultLabel(QLabel *label, ReplotThrottle *pictures, QObject *parent)
+    : QObject(parent)
+    , label(label)
+{
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
+    update = new PacedUpdate(pictures, [this] {
+        if (this->label)
+            SteadyLabel::setText(this->label, resultText(resultR, resultV, resultSnr));
+    }, this);
+}
+
+void ResultLabel::show(float r, float v, float snr)
+{
+    resultR = r;
+    resultV = v;
+    resultSnr = snr;
+    update->mark();
+}
+
+QString ResultLabel::resultText(float r, float v, float snr)
+{
+    return tr("Резальтат (D/V/SNR): ") + tr("%1(см) / ").arg(fixed(r, 0)) + tr("%1(м/с) / ").arg(fixed(v, 1))
+            + tr("%1 ").arg(fixed(snr, 0));
+}
