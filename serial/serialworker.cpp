@@ -7,11 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
 
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -21,6 +16,7 @@
 #include <QTimer>
 
 #include "linkaddress.h"
+#include "sockettuning.h"
 
 namespace {
 
@@ -187,20 +183,9 @@ int SerialWorker::openNetwork(const QString &name)
     }
     lossPending = false;
 
-#ifdef Q_OS_LINUX
     // Without probes a server that vanished with its network (a pulled cable, a router that lost
     // the connection) would leave the link open and silent for hours.
-    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    const int fd = int(socket->socketDescriptor());
-    const int idle = keepAliveIdleS;
-    const int interval = keepAliveIntervalS;
-    const int probes = keepAliveProbes;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-#else
-    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-#endif
+    SocketTuning::keepAlive(socket, keepAliveIdleS, keepAliveIntervalS, keepAliveProbes);
 
     if (address.kind == LinkAddress::Rfc2217) {
         telnetOn = true;
@@ -377,16 +362,8 @@ void SerialWorker::handOver(bool keepPolling)
     const qint64 readNs = nowNs();
     QByteArray data = line->readAll();
     data += takeWaiting();
-#ifdef Q_OS_LINUX
-    if (line == socket && !data.isEmpty()) {
-        // A server sends a serial line's bytes in many small segments, and each read would answer
-        // them with an acknowledgement at once (see docs/performance.md). The kernel's delayed
-        // acknowledgement is enough for a stream that only comes in; it has to be asked for again
-        // after every read.
-        const int off = 0;
-        ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &off, sizeof off);
-    }
-#endif
+    if (line == socket && !data.isEmpty())
+        SocketTuning::delayAcknowledgements(socket);
     if (telnetOn)
         data = fromServer(data);
     if (data.isEmpty()) {
