@@ -4,6 +4,7 @@
 #include "deviceframes.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
+#include "qcustomplot.h"
 
 namespace {
 
