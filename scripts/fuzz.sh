@@ -19,7 +19,7 @@ cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 # A small quarantine and short allocation stacks keep the runs fast; a finding is rerun with defaults.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
 
 failed=()
 for target in tracker_decoder height_decoder tracker_frames height_records graph_file; do

@@ -16,7 +16,7 @@ cmake --build "$build" -j"$(nproc)"
 
 # A small quarantine keeps the GUI tests' memory modest; leaks of Qt's own platform code are suppressed.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32:malloc_context_size=10}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The long line-fault runs belong to the normal build; here they only need to pass through the code.
 export FAULT_CYCLES=${FAULT_CYCLES:-10} FAULT_OVERLOAD_S=${FAULT_OVERLOAD_S:-15}

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -28,48 +29,13 @@
 #include "deviceframes.h"
 #include "mainwindow.h"
 #include "plotcontrol.h"
+#include "programundertest.h"
 #include "statusline.h"
 #include "virtualserialline.h"
 
-#ifdef APPEARANCE_VIEWER_EXT
-#include <QTableWidget>
-#endif
-
 namespace {
 
-#ifdef APPEARANCE_VIEWER_EXT
-const char *const application = "viewer_ext";
-const char *const portBoxName = "comboBox_com_list";
-const char *const scanName = "pushButton_com_scan";
-const char *const buttonName = "toolButton_connect";
-const char *const logBoxName = "checkBox_LogRxByte";
-const char *const readingName = "label_rezult";
-const char *const markedName = "tableWidget_Tracker";
-const char *const plotName = "widget_plot";
-const char *const csvKind = "graphs.csv";
-
-// One measurement: header, two objects, result.
-QByteArray measurement(int i)
-{
-    return DeviceFrames::header(2) + DeviceFrames::object(1, 30, 150 + i, 1.5) + DeviceFrames::object(2, 25, 420, -0.5)
-            + DeviceFrames::result(1, 30, 150 + i, 1.5);
-}
-#else
-const char *const application = "viewer";
-const char *const portBoxName = "comboBox_list_port";
-const char *const scanName = "toolButton_scan_port_rs485";
-const char *const buttonName = "pushButton_connect_to_rs485";
-const char *const logBoxName = "checkBox_LogRxByte_rs485";
-const char *const readingName = "label_distance";
-const char *const markedName = "radioButton_rx_byte_status";
-const char *const plotName = "widget_plotter";
-const char *const csvKind = "heights.csv";
-
-QByteArray measurement(int i)
-{
-    return DeviceFrames::heightRecord(2.0 + i / 100.0);
-}
-#endif
+const ProgramUnderTest &program = programUnderTest();
 
 const QString byIdName = QStringLiteral("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
 
@@ -152,8 +118,8 @@ private slots:
     void savedFilesShareOneNameScheme();
 
 private:
-    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
-    QAbstractButton *button() const { return child<QAbstractButton>(buttonName); }
+    template<typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
     void newWindow();
     void connectTo(const QString &port);
     void sendMeasurements(VirtualSerialLine &line, int count);
@@ -176,7 +142,7 @@ void tst_Appearance::initTestCase()
 
 void tst_Appearance::init()
 {
-    QSettings(QStringLiteral("Vandor"), QLatin1String(application)).clear();
+    QSettings(QStringLiteral("Vandor"), program.name).clear();
 }
 
 void tst_Appearance::cleanup()
@@ -197,7 +163,7 @@ void tst_Appearance::newWindow()
 
 void tst_Appearance::connectTo(const QString &port)
 {
-    child<QComboBox>(portBoxName)->setCurrentText(port);
+    child<QComboBox>(program.portBox)->setCurrentText(port);
     button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(port), 10000);
 }
@@ -206,7 +172,7 @@ void tst_Appearance::sendMeasurements(VirtualSerialLine &line, int count)
 {
     const qint64 before = window->Status()->shown().frames;
     for (int i = 0; i < count; ++i) {
-        QVERIFY(line.write(measurement(i)));
+        QVERIFY(line.write(program.measurement(i)));
         QTest::qWait(30);
     }
     QTRY_VERIFY_WITH_TIMEOUT(window->Status()->shown().frames > before, 5000);
@@ -242,7 +208,7 @@ void tst_Appearance::darkPaletteKeepsTextReadable()
     newWindow();
     VirtualSerialLine line;
     QVERIFY2(line.start(true), qPrintable(line.error()));
-    child<QAbstractButton>(logBoxName)->click();
+    child<QAbstractButton>(program.logBox)->click();
     connectTo(line.devicePath());
     sendMeasurements(line, 5);
     // The warning after a silence is part of the line to read.
@@ -279,17 +245,17 @@ void tst_Appearance::darkPaletteKeepsTextReadable()
     }
     QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
 
-    auto *reading = child<QLabel>(readingName);
+    auto *reading = child<QLabel>(program.reading);
     QVERIFY(contrastOf(reading, reading->contentsRect()) >= 4.5);
-#ifdef APPEARANCE_VIEWER_EXT
-    auto *table = child<QTableWidget>("tableWidget_Tracker");
-    QVERIFY(!table->item(0, 1)->text().isEmpty());
-    for (int column = 0; column < 4; ++column) {
-        const QRect cell = table->visualItemRect(table->item(0, column)).adjusted(1, 1, -1, -1);
-        const double c = contrastOf(table->viewport(), cell);
-        QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(c)));
+    if (!program.table.isEmpty()) {
+        auto *table = child<QTableWidget>(program.table);
+        QVERIFY(!table->item(0, 1)->text().isEmpty());
+        for (int column = 0; column < 4; ++column) {
+            const QRect cell = table->visualItemRect(table->item(0, column)).adjusted(1, 1, -1, -1);
+            const double c = contrastOf(table->viewport(), cell);
+            QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(c)));
+        }
     }
-#endif
 
     const QList<QLabel *> fields = statusLabels();
     QVERIFY(fields.size() >= 3);
@@ -378,8 +344,8 @@ void tst_Appearance::portBoxLockedWhileConnected()
     newWindow();
     VirtualSerialLine line;
     QVERIFY2(line.start(true), qPrintable(line.error()));
-    auto *box = child<QComboBox>(portBoxName);
-    auto *scan = child<QAbstractButton>(scanName);
+    auto *box = child<QComboBox>(program.portBox);
+    auto *scan = child<QAbstractButton>(program.scanButton);
     QVERIFY(box->isEnabled() && scan->isEnabled());
     connectTo(line.devicePath());
     QVERIFY(!box->isEnabled());
@@ -419,7 +385,7 @@ void tst_Appearance::oldReadingsAreMarked()
     newWindow();
     VirtualSerialLine line;
     QVERIFY2(line.start(true), qPrintable(line.error()));
-    QList<QWidget *> marked{child<QWidget>(readingName), child<QWidget>(markedName)};
+    QList<QWidget *> marked{child<QWidget>(program.reading), child<QWidget>(program.markedWhenOld)};
     const auto dimmed = [](QWidget *w) {
         const QPalette p = w->palette();
         return p.color(QPalette::Active, QPalette::WindowText) == p.color(QPalette::Disabled, QPalette::WindowText)
@@ -456,7 +422,7 @@ void tst_Appearance::oldReadingsAreMarked()
         QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 5000);
         QVERIFY(line.restart(true));
     }
-    QTRY_VERIFY(child<QComboBox>(portBoxName)->isEnabled());
+    QTRY_VERIFY(child<QComboBox>(program.portBox)->isEnabled());
     connectTo(line.devicePath());
     // Connected again, but what is shown is still the old data until a frame comes.
     QVERIFY(dimmed(marked.at(0)));
@@ -502,7 +468,7 @@ void tst_Appearance::savedFilesShareOneNameScheme()
         readDialog();
         csv->trigger();
     });
-    auto *plot = child<QWidget>(plotName);
+    auto *plot = child<QWidget>(program.plot);
     emit plot->customContextMenuRequested(QPoint(20, 20));
     QTRY_COMPARE(suggested.size(), 3);
 
@@ -515,7 +481,7 @@ void tst_Appearance::savedFilesShareOneNameScheme()
         QVERIFY2(at.isValid() && at >= before.addSecs(-1) && at <= QDateTime::currentDateTime(), qPrintable(name));
         kinds << m.captured(2);
     }
-    QCOMPARE(kinds, (QStringList{QStringLiteral("rx.vcap"), QStringLiteral("plot.png"), QLatin1String(csvKind)}));
+    QCOMPARE(kinds, (QStringList{QStringLiteral("rx.vcap"), QStringLiteral("plot.png"), program.csvKind}));
 }
 
 QTEST_MAIN(tst_Appearance)

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-// Reads a CSV file with Python's csv module (tests/csvcheck.py) the way a user's script would.
+// Reads a CSV file with Python's csv module (tests/support/csvcheck.py) the way a user's script would.
 // Returns its findings (header, rows, bad_rows, epoch_ms, pandas_shape), or an empty object with
 // the reason in `error`.
 class CsvCheck

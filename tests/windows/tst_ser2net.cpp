@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <unistd.h>
-
 #include "deviceframes.h"
 #include "loglimit.h"
 #include "mainwindow.h"
+#include "processusage.h"
+#include "programundertest.h"
 #include "ser2netserver.h"
 #include "silentserver.h"
 #include "simulatorprocess.h"
@@ -24,70 +24,9 @@
 
 namespace {
 
-#ifdef SER2NET_VIEWER_EXT
-const char *const portBoxName = "comboBox_com_list";
-const char *const buttonName = "toolButton_connect";
-const QString device = QStringLiteral("viewer_ext");
-// A measurement of the simulator with three objects is five frames.
-constexpr int framesPerMessage = 5;
-
-QByteArray validFrame(int i)
-{
-    return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5);
-}
-
-// Frames full of 0xFF, the byte telnet doubles.
-QByteArray escapedFrame(int i)
-{
-    return DeviceFrames::result(255, 255, i % 2 ? 65535 : 255, 0.5);
-}
-
-bool isConnectedLine(const QString &line)
-{
-    return line == QStringLiteral("Подключение...OK");
-}
-#else
-const char *const portBoxName = "comboBox_list_port";
-const char *const buttonName = "pushButton_connect_to_rs485";
-const QString device = QStringLiteral("viewer");
-constexpr int framesPerMessage = 1;
-
-QByteArray validFrame(int i)
-{
-    return DeviceFrames::heightRecord(1 + (i % 4000) / 100.0);
-}
-
-QByteArray escapedFrame(int i)
-{
-    return DeviceFrames::heightRecord(i % 2 ? 655.35 : 2.55);
-}
-
-bool isConnectedLine(const QString &line)
-{
-    return line.startsWith(QLatin1String("Connected to "));
-}
-#endif
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> f = statm.readAll().split(' ');
-    return f.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool memoryIsMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool memoryIsMeasurable = false;
-#else
-constexpr bool memoryIsMeasurable = true;
-#endif
-#else
-constexpr bool memoryIsMeasurable = true;
-#endif
+const ProgramUnderTest &program = programUnderTest();
+// The simulator plays three objects unless told otherwise.
+const int framesPerMessage = program.framesPerMessage(3);
 
 } // namespace
 
@@ -109,7 +48,7 @@ private slots:
 
 private:
     QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
-    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(QLatin1String(buttonName)); }
+    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
     qint64 frames() const { return window->Status()->shown().frames; }
     int linesWith(const QString &text) const;
     int connectedLines() const;
@@ -151,14 +90,14 @@ int tst_Ser2Net::connectedLines() const
 {
     int n = 0;
     for (const QString &l : logLines())
-        n += isConnectedLine(l) ? 1 : 0;
+        n += program.isConnectedLine(l) ? 1 : 0;
     return n;
 }
 
 void tst_Ser2Net::connectTo(const QString &port)
 {
     const int before = connectedLines();
-    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    window->findChild<QComboBox *>(program.portBox)->setCurrentText(port);
     button()->click();
     QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
     QVERIFY(button()->isChecked());
@@ -170,7 +109,7 @@ void tst_Ser2Net::sendAndExpect(Ser2NetServer &server, int count, int seed)
     const qint64 base = frames();
     QByteArray burst;
     for (int i = 0; i < count; ++i)
-        burst += validFrame(seed * count + i);
+        burst += program.validFrame(seed * count + i);
     QVERIFY(server.line().write(burst));
     // viewer confirms the last record by the pause after it.
     QTRY_COMPARE_WITH_TIMEOUT(frames() - base, qint64(count), 5000);
@@ -201,7 +140,7 @@ void tst_Ser2Net::dataArrivesWhole()
 
     QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
     SimulatorProcess sim;
-    QVERIFY(sim.run(QStringList{"--device", device, "--port", server.line().testPath()} + simulator));
+    QVERIFY(sim.run(program.simulatorDevice + QStringList{"--port", server.line().testPath()} + simulator));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.messages > 0, qPrintable(sim.errorOutput()));
@@ -273,16 +212,16 @@ void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
         if (QTest::currentTestFailed())
             return;
         if (cycle == 0)
-            rssAfterFirst = residentMiB();
+            rssAfterFirst = ProcessUsage::residentMiB();
     }
-    const double rss = residentMiB();
+    const double rss = ProcessUsage::residentMiB();
     // One loss line per restart and no failure lines for the retries in between.
     QCOMPARE(linesWith(lost), cycles);
     QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
     qInfo("%d server restarts: every one reported once and reconnected, back at most %lld ms after the server; "
           "resident %.1f MiB after the first, %.1f MiB at the end",
           cycles, maxBackMs, rssAfterFirst, rss);
-    if (memoryIsMeasurable)
+    if (ProcessUsage::memoryIsMeasurable())
         QVERIFY2(rss - rssAfterFirst < 16, qPrintable(QString::number(rss - rssAfterFirst)));
 }
 
@@ -314,29 +253,16 @@ void tst_Ser2Net::serverNotThere()
         port = QStringLiteral("tcp://127.0.0.1");
     }
 
-    // The window keeps answering while the worker waits for the server.
-    qint64 longestGap = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
-    ticker.start();
-
     const int linesBefore = logLines().size();
-    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    window->findChild<QComboBox *>(program.portBox)->setCurrentText(port);
     button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(linesWith(reason), 1, 2000);
     QTest::qWait(200);
-    ticker.stop();
     const QStringList after = logLines().mid(linesBefore);
     // The failure is one line naming the port and the reason (the viewer's connect request
     // itself writes nothing).
     QVERIFY2(after.size() == 1 && after.at(0).contains(port), qPrintable(after.join(" | ")));
-    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     QCOMPARE(window->Status()->text().section(QStringLiteral(" | "), 0, 0), QStringLiteral("Отключено"));
 
     // One press tries again.
@@ -361,7 +287,7 @@ void tst_Ser2Net::rfc2217SettingsAndEscapedData()
     QByteArray burst;
     constexpr int count = 40;
     for (int i = 0; i < count; ++i)
-        burst += escapedFrame(i);
+        burst += program.escapedFrame(i);
     QVERIFY(burst.count(char(0xFF)) >= count);
     QVERIFY(server.line().write(burst));
     // Every frame whole, and every byte counted once: 0xFF arrives single.

@@ -13,16 +13,20 @@
 #include <QtTest>
 
 #include "mainwindow.h"
+#include "programundertest.h"
 #include "qcustomplot.h"
 
-// The form's start size: of the window, or for viewer of the part below its menu bar.
-#ifdef SMALLSCREEN_VIEWER_EXT
-const QSize startSize(900, 590);
-QSize formSize(const QMainWindow *w) { return w->size(); }
-#else
-const QSize startSize(680, 460);
-QSize formSize(const QMainWindow *w) { return w->centralWidget()->size(); }
-#endif
+namespace {
+
+const QSize startSize = programUnderTest().startSize;
+
+// What the form's start size is the size of.
+QSize formSize(const QMainWindow *w)
+{
+    return programUnderTest().startSizeIsCentral ? w->centralWidget()->size() : w->size();
+}
+
+} // namespace
 
 class tst_SmallScreen : public QObject
 {

@@ -10,95 +10,18 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <unistd.h>
-
 #include "deviceframes.h"
 #include "loglimit.h"
 #include "mainwindow.h"
+#include "processusage.h"
+#include "programundertest.h"
 #include "statusline.h"
 #include "virtualserialline.h"
 #include "windowprobe.h"
 
 namespace {
 
-#ifdef FAULTS_VIEWER_EXT
-const char *const portBoxName = "comboBox_com_list";
-const char *const buttonName = "toolButton_connect";
-const char *const logBoxName = "checkBox_LogRxByte";
-// 115200 baud, 8 data bits, two stop bits: 11 bits a byte.
-constexpr int lineBytesPerSecond = 115200 / 11;
-constexpr char syncByte = char(0xAA);
-
-QByteArray validFrame(int i)
-{
-    return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5);
-}
-
-QByteArray partialFrame()
-{
-    return validFrame(1).left(7);
-}
-
-bool isConnectedLine(const QString &line)
-{
-    return line == QStringLiteral("Подключение...OK");
-}
-#else
-const char *const portBoxName = "comboBox_list_port";
-const char *const buttonName = "pushButton_connect_to_rs485";
-const char *const logBoxName = "checkBox_LogRxByte_rs485";
-constexpr int lineBytesPerSecond = 115200 / 10;
-
-QByteArray validFrame(int i)
-{
-    return DeviceFrames::heightRecord(1 + (i % 4000) / 100.0);
-}
-
-QByteArray partialFrame()
-{
-    return validFrame(1).left(3);
-}
-
-bool isConnectedLine(const QString &line)
-{
-    return line.startsWith(QLatin1String("Connected to "));
-}
-#endif
-
-// CPU seconds this process has used.
-double cpuSeconds()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = double(::sysconf(_SC_CLK_TCK));
-    return (f.value(11).toDouble() + f.value(12).toDouble()) / ticks;
-}
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> f = statm.readAll().split(' ');
-    return f.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// AddressSanitizer holds freed memory back in its quarantine, so resident memory says nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool memoryIsMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool memoryIsMeasurable = false;
-#else
-constexpr bool memoryIsMeasurable = true;
-#endif
-#else
-constexpr bool memoryIsMeasurable = true;
-#endif
+const ProgramUnderTest &program = programUnderTest();
 
 int envInt(const char *name, int fallback)
 {
@@ -123,7 +46,7 @@ private slots:
 
 private:
     QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
-    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(QLatin1String(buttonName)); }
+    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
     qint64 frames() const { return window->Status()->shown().frames; }
     int connectedLines() const;
     void connectTo(const QString &port);
@@ -154,14 +77,14 @@ int tst_Faults::connectedLines() const
 {
     int n = 0;
     for (const QString &l : logLines())
-        n += isConnectedLine(l) ? 1 : 0;
+        n += program.isConnectedLine(l) ? 1 : 0;
     return n;
 }
 
 void tst_Faults::connectTo(const QString &port)
 {
     const int before = connectedLines();
-    window->findChild<QComboBox *>(QLatin1String(portBoxName))->setCurrentText(port);
+    window->findChild<QComboBox *>(program.portBox)->setCurrentText(port);
     button()->click();
     QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
     QVERIFY(button()->isChecked());
@@ -184,8 +107,8 @@ void tst_Faults::lossAndReconnect()
         const qint64 base = frames();
         QByteArray burst;
         for (int i = 0; i < framesPerCycle; ++i)
-            burst += validFrame(cycle * framesPerCycle + i);
-        QVERIFY(line.write(burst + partialFrame()));
+            burst += program.validFrame(cycle * framesPerCycle + i);
+        QVERIFY(line.write(burst + program.validFrame(1).left(program.cutFrameBytes)));
         QTRY_COMPARE_WITH_TIMEOUT(frames() - base, qint64(framesPerCycle), 5000);
 
         const int linesBefore = logLines().size();
@@ -200,13 +123,8 @@ void tst_Faults::lossAndReconnect()
         // picture, the log lines) is over by the second, so the quieter window counts.
         QTest::qWait(200);
         double cpu = 1.0;
-        for (int window = 0; window < 2; ++window) {
-            const double cpu0 = cpuSeconds();
-            QElapsedTimer span;
-            span.start();
-            QTest::qWait(500);
-            cpu = qMin(cpu, (cpuSeconds() - cpu0) / (double(span.elapsed()) / 1000.0));
-        }
+        for (int span = 0; span < 2; ++span)
+            cpu = qMin(cpu, ProcessUsage::cpuShareOver(500));
         maxCpu = qMax(maxCpu, cpu);
         const int lines = logLines().size() - linesBefore;
         minLines = qMin(minLines, lines);
@@ -218,13 +136,13 @@ void tst_Faults::lossAndReconnect()
         QVERIFY2(line.restart(), qPrintable(line.error()));
         connectTo(line.devicePath());
         if (cycle == 0)
-            rssAfterFirst = residentMiB();
+            rssAfterFirst = ProcessUsage::residentMiB();
     }
-    const double rss = residentMiB();
+    const double rss = ProcessUsage::residentMiB();
     qInfo("%d cycles: %d to %d log lines per loss, loss seen after at most %lld ms, CPU after the loss at most "
           "%.1f%%, resident %.1f MiB after the first cycle, %.1f MiB at the end",
           cycles, minLines, maxLines, maxDetectMs, maxCpu * 100, rssAfterFirst, rss);
-    if (memoryIsMeasurable)
+    if (ProcessUsage::memoryIsMeasurable())
         QVERIFY(rss - rssAfterFirst < 64);
 }
 
@@ -244,7 +162,7 @@ void tst_Faults::garbageAndFlood()
     QVERIFY2(line.start(), qPrintable(line.error()));
     // FAULT_LOG_BYTES=1: with the received-byte log on, whose pane must stay bounded too.
     if (envInt("FAULT_LOG_BYTES", 0))
-        window->findChild<QAbstractButton *>(QLatin1String(logBoxName))->click();
+        window->findChild<QAbstractButton *>(program.logBox)->click();
     connectTo(line.devicePath());
     const qint64 base = frames();
 
@@ -253,7 +171,7 @@ void tst_Faults::garbageAndFlood()
     constexpr int groupSize = 5;
     qint64 groups = 0;
     qint64 sentBytes = 0;
-    const qint64 bytesPerTick = qint64(lineBytesPerSecond) * rateFactor / 100; // every 10 ms
+    const qint64 bytesPerTick = qint64(program.lineBytesPerSecond) * rateFactor / 100; // every 10 ms
     qint64 maxStallMs = 0;
     double rssEarly = 0;
     QElapsedTimer clock;
@@ -270,7 +188,7 @@ void tst_Faults::garbageAndFlood()
                 c = char(random.bounded(256));
             chunk += garbage;
             for (int i = 0; i < groupSize; ++i)
-                chunk += validFrame(int(groups * groupSize + i));
+                chunk += program.validFrame(int(groups * groupSize + i));
             ++groups;
         }
         QVERIFY(line.write(chunk));
@@ -280,23 +198,23 @@ void tst_Faults::garbageAndFlood()
         QTest::qWait(10);
         maxStallMs = qMax(maxStallMs, tick.elapsed() - 10);
         if (rssEarly == 0 && clock.elapsed() > seconds * 250)
-            rssEarly = residentMiB();
+            rssEarly = ProcessUsage::residentMiB();
     }
     const qint64 valid = groups * groupSize;
-#ifdef FAULTS_VIEWER_EXT
-    QTRY_COMPARE_WITH_TIMEOUT(frames() - base, valid, 20000);
-#else
-    // A record followed by garbage has no confirmed end and is dropped; every other one arrives.
-    // Garbage may also look like a record now and then; those are counted apart.
-    const qint64 mustArrive = groups * (groupSize - 1);
-    QTRY_VERIFY_WITH_TIMEOUT(frames() - base >= mustArrive, 20000);
-#endif
-    const double rss = residentMiB();
+    if (!program.frameNeedsFollower) {
+        QTRY_COMPARE_WITH_TIMEOUT(frames() - base, valid, 20000);
+    } else {
+        // A record followed by garbage has no confirmed end and is dropped; every other one arrives.
+        // Garbage may also look like a record now and then; those are counted apart.
+        const qint64 mustArrive = groups * (groupSize - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(frames() - base >= mustArrive, 20000);
+    }
+    const double rss = ProcessUsage::residentMiB();
     qInfo("%d s at %dx the line rate: %lld bytes, %lld valid frames sent, %lld shown, longest stall %lld ms, "
           "resident %.1f MiB after a quarter, %.1f MiB at the end",
           seconds, rateFactor, sentBytes, valid, frames() - base, maxStallMs, rssEarly, rss);
     QVERIFY2(maxStallMs < 2000, qPrintable(QString::number(maxStallMs)));
-    if (memoryIsMeasurable)
+    if (ProcessUsage::memoryIsMeasurable())
         QVERIFY(rss - rssEarly < 64);
 }
 

@@ -13,16 +13,8 @@
 #include "devicemodel.h"
 #include "faultinjector.h"
 #include "mainwindow.h"
+#include "programundertest.h"
 #include "statusline.h"
-
-#ifdef DECODE_VIEWER_EXT
-#include "graph_plotter.h"
-constexpr DeviceModel::Kind kind = DeviceModel::Tracker;
-const QStringList deviceArguments{"--device", "viewer_ext"};
-#else
-constexpr DeviceModel::Kind kind = DeviceModel::Height;
-const QStringList deviceArguments{"--device", "viewer"};
-#endif
 
 class tst_DecodeWindow : public QObject
 {
@@ -39,19 +31,19 @@ void tst_DecodeWindow::sameAsTheWindow()
     const QString path = dir.filePath(QStringLiteral("noisy.vcap"));
 
     // Messages with every kind of fault, written in chunks of any size with now and then a pause.
-    DeviceModel model(kind, 3, 5);
+    const ProgramUnderTest &program = programUnderTest();
+    DeviceModel model(program.kind, 3, 5);
     FaultInjector::Shares shares;
     shares.stray = 0.1;
     shares.fakeFrames = 0.05;
     shares.loseByte = 0.02;
-    if (kind == DeviceModel::Tracker) {
+    if (program.countsChecksums) {
         shares.badCrc = 0.03;
         shares.badEnd = 0.03;
     }
-    FaultInjector faults(kind, shares, 5);
+    FaultInjector faults(program.kind, shares, 5);
     QByteArray stream;
-    const int messages = kind == DeviceModel::Tracker ? 150 : 900;
-    for (int i = 0; i < messages; ++i) {
+    for (int i = 0; i < program.recordingMessages; ++i) {
         for (const QByteArray &frame : model.next(i * 0.01))
             stream += faults.apply(frame);
     }
@@ -77,41 +69,33 @@ void tst_DecodeWindow::sameAsTheWindow()
     const LinkCounters shown = window.Status()->shown();
 
     QProcess process;
-    process.start(QStringLiteral(VANDOR_DECODE_PATH), deviceArguments + QStringList{path});
+    process.start(QStringLiteral(VANDOR_DECODE_PATH), program.simulatorDevice + QStringList{path});
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     const QList<QByteArray> rows = process.readAllStandardOutput().trimmed().split('\n');
     const QString counts = QString::fromLocal8Bit(process.readAllStandardError());
 
-    QVector<double> decoded;
-#ifdef DECODE_VIEWER_EXT
-    // Results are what slot 0 plots, in order.
-    for (const QByteArray &row : rows) {
-        const QList<QByteArray> f = row.split(',');
-        if (f.value(0) == "result")
-            decoded << f.value(5).toDouble();
+    const QVector<double> decoded = program.decodedValues(rows);
+    QVERIFY2(decoded.size() >= program.recordingValuesAtLeast, qPrintable(QString::number(decoded.size())));
+    QCOMPARE(program.plottedValues(&window), decoded);
+
+    const QRegularExpressionMatch m = program.decodeCounts.match(counts);
+    QVERIFY2(m.hasMatch(), qPrintable(counts));
+    QCOMPARE(m.captured(QStringLiteral("bytes")).toLongLong(), shown.bytes);
+    QCOMPARE(m.captured(QStringLiteral("frames")).toLongLong(), shown.frames);
+    // Every error the program counts agrees, and the noise made some of each.
+    const QList<QPair<QString, qint64>> errors{{QStringLiteral("endErrors"), shown.endErrors},
+                                               {QStringLiteral("crcErrors"), shown.crcErrors},
+                                               {QStringLiteral("resyncs"), shown.resyncs}};
+    int compared = 0;
+    for (const auto &error : errors) {
+        if (!program.decodeCounts.namedCaptureGroups().contains(error.first))
+            continue;
+        QCOMPARE(m.captured(error.first).toLongLong(), error.second);
+        QVERIFY2(error.second > 0, qPrintable(error.first));
+        ++compared;
     }
-    QVERIFY(decoded.size() > 100);
-    QCOMPARE(window.GraphPlotter()->Values(0), decoded);
-    const QRegularExpressionMatch m = QRegularExpression(
-            QStringLiteral("(\\d+) bytes, (\\d+) frames, (\\d+) end-sequence errors, (\\d+) checksum errors")).match(counts);
-    QVERIFY2(m.hasMatch(), qPrintable(counts));
-    QCOMPARE(m.captured(3).toLongLong(), shown.endErrors);
-    QCOMPARE(m.captured(4).toLongLong(), shown.crcErrors);
-    QVERIFY(shown.endErrors > 0 && shown.crcErrors > 0);
-#else
-    for (int i = 1; i < rows.size(); ++i)
-        decoded << double(rows.at(i).split(',').value(4).toFloat());
-    QVERIFY(decoded.size() > 700);
-    QCOMPARE(window.PlotValues(), decoded);
-    const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("(\\d+) bytes, (\\d+) records, (\\d+) resyncs")).match(counts);
-    QVERIFY2(m.hasMatch(), qPrintable(counts));
-    QCOMPARE(m.captured(3).toLongLong(), shown.resyncs);
-    QVERIFY(shown.resyncs > 0);
-#endif
-    QCOMPARE(m.captured(1).toLongLong(), shown.bytes);
-    QCOMPARE(m.captured(2).toLongLong(), shown.frames);
+    QVERIFY(compared > 0);
 }
 
 QTEST_MAIN(tst_DecodeWindow)

@@ -7,14 +7,9 @@
 
 #include "language.h"
 #include "mainwindow.h"
+#include "programundertest.h"
 #include "qcustomplot.h"
 #include "statusline.h"
-
-#ifdef LANGUAGE_VIEWER_EXT
-const char *const logBox = "checkBox_LogRxByte";
-#else
-const char *const logBox = "checkBox_LogRxByte_rs485";
-#endif
 
 class tst_Language : public QObject
 {
@@ -34,11 +29,8 @@ void tst_Language::windowTexts_data()
     QTest::addColumn<QString>("statusText");
     QTest::addColumn<QString>("axisLabel");
     QTest::addColumn<QString>("lookIn");
-#ifdef LANGUAGE_VIEWER_EXT
-    const QString axisRu = QStringLiteral("Высота, см"), axisEn = QStringLiteral("Height, cm");
-#else
-    const QString axisRu = QStringLiteral("Высота, м"), axisEn = QStringLiteral("Height, m");
-#endif
+    const QString axisRu = programUnderTest().heightAxis.value("ru");
+    const QString axisEn = programUnderTest().heightAxis.value("en");
     // English after Russian and back again: each choice replaces the one before.
     QTest::addRow("ru") << "ru" << "Отображать принятые байты" << "Отключено" << axisRu << "Перейти к:";
     QTest::addRow("en") << "en" << "Show received bytes" << "Disconnected" << axisEn << "Look in:";
@@ -59,7 +51,7 @@ void tst_Language::windowTexts()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    const auto *box = window.findChild<QCheckBox *>(QLatin1String(logBox));
+    const auto *box = window.findChild<QCheckBox *>(programUnderTest().logBox);
     QVERIFY(box);
     QCOMPARE(box->text(), logBoxText);
     QVERIFY2(window.Status()->text().startsWith(statusText), qPrintable(window.Status()->text()));

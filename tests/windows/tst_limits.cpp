@@ -1,0 +1,257 @@
+// Limits on time and CPU through the real window, where the limit is the behaviour: a missing port
+// is retried without spinning, the window keeps answering while a server is away or a replay
+// brings megabytes at once, the no-data warning and a paced replay keep their time. The functional
+// side of each lives with the window's own tests. Built once per program.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "autoreconnect.h"
+#include "capturecontrols.h"
+#include "captureplayer.h"
+#include "capturereader.h"
+#include "capturewriter.h"
+#include "mainwindow.h"
+#include "processusage.h"
+#include "programundertest.h"
+#include "silentserver.h"
+#include "statusline.h"
+#include "virtualserialline.h"
+#include "windowprobe.h"
+
+namespace {
+
+const ProgramUnderTest &program = programUnderTest();
+
+// The longest the event loop went without a turn while it runs: a 10-ms timer counts the gaps.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        QObject::connect(&tick, &QTimer::timeout, [this] { longest = qMax(longest, sinceTick.restart()); });
+        tick.setInterval(10);
+        sinceTick.start();
+        tick.start();
+    }
+    qint64 stop()
+    {
+        tick.stop();
+        return longest;
+    }
+
+private:
+    QTimer tick;
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+};
+
+} // namespace
+
+class tst_Limits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void retryingAMissingPortDoesNotSpin();
+    void noDataWarningComesInTime();
+    void windowAnswersWhileTheServerIsAway_data();
+    void windowAnswersWhileTheServerIsAway();
+    void largeChunksKeepTheWindowAnswering();
+    void replayKeepsItsPace_data();
+    void replayKeepsItsPace();
+
+private:
+    template<typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
+    QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>(QStringLiteral("textEdit_log"))); }
+    int linesWith(const QString &text) const;
+    int connectedLines() const;
+    void connectTo(const QString &port);
+
+    MainWindow *window = nullptr;
+};
+
+void tst_Limits::init()
+{
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void tst_Limits::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+int tst_Limits::linesWith(const QString &text) const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += l.contains(text) ? 1 : 0;
+    return n;
+}
+
+int tst_Limits::connectedLines() const
+{
+    int n = 0;
+    for (const QString &l : logLines())
+        n += program.isConnectedLine(l) ? 1 : 0;
+    return n;
+}
+
+void tst_Limits::connectTo(const QString &port)
+{
+    const int before = connectedLines();
+    child<QComboBox>(program.portBox)->setCurrentText(port);
+    button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
+    QVERIFY(button()->isChecked());
+}
+
+// The adapter pulled out while the box for automatic reconnect is ticked: three retries of the
+// missing port.
+void tst_Limits::retryingAMissingPortDoesNotSpin()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    child<QAbstractButton>(QStringLiteral("checkBox_autoReconnect"))->click();
+    connectTo(line.devicePath());
+    const QString retrying = QStringLiteral("Переподключение к порту %1 каждую секунду...").arg(line.devicePath());
+    line.cut();
+    QFile::remove(line.devicePath());
+    QFile::remove(line.testPath());
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 1, 5000);
+
+    const double cpu = ProcessUsage::cpuShareOver(3 * AutoReconnect::intervalMs + 200);
+    qInfo("CPU while retrying a missing port: %.1f%% of a core", cpu * 100);
+    // 5% is the goal; the margin keeps a loaded machine from failing the suite.
+    QVERIFY2(cpu < 0.25, qPrintable(QString::number(cpu)));
+    QVERIFY(button()->isChecked());
+}
+
+// The warning comes after StatusLine::silenceMs of silence, not much later.
+void tst_Limits::noDataWarningComesInTime()
+{
+    VirtualSerialLine line;
+    QVERIFY2(line.start(true), qPrintable(line.error()));
+    connectTo(line.devicePath());
+    QVERIFY(line.write(program.validFrame(1) + program.validFrame(2)));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->shown().frames > 0, 5000);
+    QElapsedTimer silent;
+    silent.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(QStringLiteral("Нет данных")), 4000);
+    QVERIFY2(silent.elapsed() <= StatusLine::silenceMs + 1000, qPrintable(QString::number(silent.elapsed())));
+}
+
+void tst_Limits::windowAnswersWhileTheServerIsAway_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addRow("nothing listens") << "refused";
+    QTest::addRow("name does not resolve") << "unknown";
+    QTest::addRow("no port number") << "bad";
+    QTest::addRow("server never answers") << "silent";
+}
+
+// The worker waits for the server; the window does not.
+void tst_Limits::windowAnswersWhileTheServerIsAway()
+{
+    QFETCH(QString, situation);
+    SilentServer silent;
+    QString port;
+    if (situation == QLatin1String("refused")) {
+        port = QStringLiteral("tcp://127.0.0.1:%1").arg(freeTcpPort());
+    } else if (situation == QLatin1String("unknown")) {
+        port = QStringLiteral("tcp://no-such-host.invalid:2000");
+    } else if (situation == QLatin1String("silent")) {
+        QVERIFY(silent.isValid());
+        port = QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port());
+    } else {
+        port = QStringLiteral("tcp://127.0.0.1");
+    }
+
+    GapMeter gaps;
+    const int linesBefore = logLines().size();
+    child<QComboBox>(program.portBox)->setCurrentText(port);
+    button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!button()->isChecked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > linesBefore, 2000);
+    QTest::qWait(200);
+    const qint64 longestGap = gaps.stop();
+    qInfo("the longest the window did not answer: %lld ms", longestGap);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+}
+
+// Forty chunks of a megabyte of noise replayed all at once with the byte log on.
+void tst_Limits::largeChunksKeepTheWindowAnswering()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random(26);
+    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
+    const int chunks = 40;
+    for (int i = 0; i < chunks; ++i) {
+        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+        QVERIFY(writer.write(qint64(i) * 1000, chunk));
+    }
+    QVERIFY(writer.close());
+
+    child<QAbstractButton>(program.logBox)->click();
+    QSignalSpy done(window->Capture()->Player(), &CapturePlayer::finished);
+    QVERIFY(done.isValid());
+    QElapsedTimer clock;
+    clock.start();
+    GapMeter gaps;
+    window->replay(file, 0);
+    QVERIFY(done.wait(120000));
+    const qint64 took = clock.elapsed();
+    auto *log = child<QTextEdit>(QStringLiteral("textEdit_log"));
+    QTRY_COMPARE(log->toPlainText().count(QStringLiteral("… (1048576 байт)")), chunks);
+    const qint64 longest = gaps.stop();
+    qInfo("%d chunks of 1 MB replayed in %lld ms; the longest the window did not answer: %lld ms", chunks, took, longest);
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+}
+
+void tst_Limits::replayKeepsItsPace_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addRow("as recorded") << 1.0;
+    QTest::addRow("four times as fast") << 4.0;
+}
+
+// Eleven frames 60 ms apart: 0.6 s as recorded, not much longer.
+void tst_Limits::replayKeepsItsPace()
+{
+    QFETCH(double, speed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("paced.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 1700000000000));
+    for (int i = 0; i <= 10; ++i)
+        QVERIFY(writer.write(i * 60000, program.validFrame(i)));
+    QVERIFY(writer.close());
+
+    CapturePlayer *player = window->Capture()->Player();
+    QElapsedTimer clock;
+    clock.start();
+    window->replay(file, speed);
+    QVERIFY(player->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), 5000);
+    const qint64 ms = clock.elapsed();
+    const qint64 expected = qint64(600 / speed);
+    QVERIFY2(ms >= expected - 20 && ms < expected + 400, qPrintable(QString::number(ms)));
+}
+
+QTEST_MAIN(tst_Limits)
+#include "tst_limits.moc"
