@@ -45,7 +45,8 @@ void decoderAlone()
     }
     const double perSecond = counter.records / (clock.nsecsElapsed() / 1e9);
     printRow("viewer height decoder alone (HeightDecoder, 5-ms chunks)",
-             QStringLiteral("%1 M records/s = %2x line rate").arg(perSecond / 1e6, 0, 'f', 2)
+             QStringLiteral("%1 M records/s = %2x line rate")
+                     .arg(perSecond / 1e6, 0, 'f', 2)
                      .arg(perSecond / 1920, 0, 'f', 0),
              ">= 1 M records/s", perSecond >= 1e6);
 }
@@ -67,8 +68,10 @@ void windowPath(bool paused)
     const double shown = pictures.count / seconds;
     const double multiple = feedFlatOut(stream, 11520, quick ? 1 : 3, receive);
     printRow(paused ? "viewer window path, paused" : "viewer window path (sweeps of 1000 points)",
-             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
-                     .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
+             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out")
+                     .arg(cpu, 0, 'f', 4)
+                     .arg(shown, 0, 'f', 0)
+                     .arg(multiple, 0, 'f', 0),
              paused ? "no plot picture while paused" : ">= 100x line rate flat out",
              paused ? pictures.count == 0 : multiple >= 100);
 }

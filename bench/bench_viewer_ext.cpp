@@ -73,15 +73,17 @@ void decoderAlone()
     qint64 bytes = 0;
     while (clock.elapsed() < (quick ? 300 : 2000)) {
         for (int offset = 0; offset < stream.size(); offset += chunk) {
-            QMetaObject::invokeMethod(&decoder, "_logRx", Qt::DirectConnection,
-                                      Q_ARG(QByteArray, QByteArray::fromRawData(stream.constData() + offset,
-                                                                               qMin(chunk, stream.size() - offset))));
+            QMetaObject::invokeMethod(
+                    &decoder, "_logRx", Qt::DirectConnection,
+                    Q_ARG(QByteArray,
+                          QByteArray::fromRawData(stream.constData() + offset, qMin(chunk, stream.size() - offset))));
         }
         bytes += stream.size();
     }
     const double framesPerSecond = bytes / 14.0 / (clock.nsecsElapsed() / 1e9);
     printRow("viewer_ext frame decoder alone (_logRx, 5-ms chunks)",
-             QStringLiteral("%1 M frames/s = %2x line rate").arg(framesPerSecond / 1e6, 0, 'f', 2)
+             QStringLiteral("%1 M frames/s = %2x line rate")
+                     .arg(framesPerSecond / 1e6, 0, 'f', 2)
                      .arg(framesPerSecond / lineFramesPerSecond, 0, 'f', 0),
              ">= 1 M frames/s", framesPerSecond >= 1e6);
 }
@@ -103,10 +105,9 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
                      [&] { QMetaObject::invokeMethod(&window, "on_rcvNewMeas", Qt::DirectConnection); });
     QObject::connect(&decoder, &SerialTop::rcvObjs, &window,
                      [&](QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size) {
-                         QMetaObject::invokeMethod(&window, "on_rcvObjs", Qt::DirectConnection,
-                                                   Q_ARG(QVector<int>, id), Q_ARG(QVector<float>, r),
-                                                   Q_ARG(QVector<float>, v), Q_ARG(QVector<float>, snr),
-                                                   Q_ARG(int, size));
+                         QMetaObject::invokeMethod(&window, "on_rcvObjs", Qt::DirectConnection, Q_ARG(QVector<int>, id),
+                                                   Q_ARG(QVector<float>, r), Q_ARG(QVector<float>, v),
+                                                   Q_ARG(QVector<float>, snr), Q_ARG(int, size));
                      });
     QObject::connect(&decoder, &SerialTop::rcvSels, &window, [&](int id, float r, float v, float snr) {
         QMetaObject::invokeMethod(&window, "on_rcvSels", Qt::DirectConnection, Q_ARG(int, id), Q_ARG(float, r),
@@ -140,9 +141,14 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     real.invalidate();
     const double multiple = feedFlatOut(stream, lineBytesPerSecond, quick ? 1 : 3, receive);
     printRow(what,
-             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out").arg(cpu, 0, 'f', 4)
-                     .arg(shown, 0, 'f', 0).arg(multiple, 0, 'f', 0),
-             goal, paused ? pictures.count == 0 : maxCpu > 0 ? cpu <= maxCpu : multiple >= 100);
+             QStringLiteral("%1 CPU-s/s live, %2 pictures/s; %3x flat out")
+                     .arg(cpu, 0, 'f', 4)
+                     .arg(shown, 0, 'f', 0)
+                     .arg(multiple, 0, 'f', 0),
+             goal,
+             paused               ? pictures.count == 0
+                     : maxCpu > 0 ? cpu <= maxCpu
+                                  : multiple >= 100);
 }
 
 void plotterBySize()
@@ -189,10 +195,13 @@ void plotterBySize()
             ms << (processCpuSeconds() - cpu0) * 1e3;
         }
         std::sort(ms.begin(), ms.end());
-        const QByteArray what = QStringLiteral("graph_plotter, %1 points held: append / one redraw").arg(sizes[s]).toUtf8();
+        const QByteArray what =
+                QStringLiteral("graph_plotter, %1 points held: append / one redraw").arg(sizes[s]).toUtf8();
         const bool appendMet = s == 0 || appendNs[s] <= 2 * appendNs[0];
         printRow(what.constData(),
-                 QStringLiteral("%1 ns per point / %2 ms").arg(appendNs[s], 0, 'f', 0).arg(ms.at(ms.size() / 2), 0, 'f', 2),
+                 QStringLiteral("%1 ns per point / %2 ms")
+                         .arg(appendNs[s], 0, 'f', 0)
+                         .arg(ms.at(ms.size() / 2), 0, 'f', 2),
                  s == 0 ? "(append baseline)" : "append <= 2x that at 1k", appendMet);
     }
 }
@@ -206,7 +215,9 @@ int main(int argc, char *argv[])
     quick = args.contains(QStringLiteral("--quick"));
     // --case <name> runs one part alone, for a profiler.
     const QString only = args.value(args.indexOf(QStringLiteral("--case")) + 1);
-    const auto wanted = [&](const char *name) { return !args.contains(QStringLiteral("--case")) || only == QLatin1String(name); };
+    const auto wanted = [&](const char *name) {
+        return !args.contains(QStringLiteral("--case")) || only == QLatin1String(name);
+    };
     if (wanted("decoder"))
         decoderAlone();
     if (wanted("empty"))
@@ -215,8 +226,8 @@ int main(int argc, char *argv[])
         windowPath("viewer_ext window path, ten minutes held", 359000, false, ">= 100x line rate flat out", 0);
     // Not a goal of its own offscreen; the live goal with the objects shown is 0.10 CPU-s/s.
     if (wanted("objects"))
-        windowPath("viewer_ext window path, ten minutes held, objects shown", 359000, true,
-                   "<= 0.10 CPU-s/s live", 0.10);
+        windowPath("viewer_ext window path, ten minutes held, objects shown", 359000, true, "<= 0.10 CPU-s/s live",
+                   0.10);
     if (wanted("paused"))
         windowPath("viewer_ext window path, ten minutes, objects shown, paused", 359000, true,
                    "no plot picture while paused", 0, true);

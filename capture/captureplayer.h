@@ -81,7 +81,7 @@ private:
     qint64 previousMicros = 0;
     qint64 played = 0;
     qint64 playedBytes = 0;
-    bool outOfTime = false;     // stopped at a record whose time is beyond what can be shown
+    bool outOfTime = false; // stopped at a record whose time is beyond what can be shown
     QElapsedTimer playClock;
     QElapsedTimer sinceProgress;
     QTimer timer;

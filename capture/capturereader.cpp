@@ -29,12 +29,14 @@ bool CaptureReader::open(const QString &fileName)
     char header[headerBytes];
     qint64 got = 0;
     if (!readExactly(header, headerBytes, &got))
-        return fail(NotCapture, QStringLiteral("not a capture file (%1 bytes, shorter than its header)").arg(sizeOfFile));
+        return fail(NotCapture,
+                    QStringLiteral("not a capture file (%1 bytes, shorter than its header)").arg(sizeOfFile));
     if (QByteArray::fromRawData(header, 8) != magic)
         return fail(NotCapture, QStringLiteral("not a capture file (wrong magic)"));
     versionRead = qFromLittleEndian<quint16>(header + 8);
     if (versionRead != version)
-        return fail(BadVersion, QStringLiteral("capture format version %1, this program reads %2").arg(versionRead).arg(version));
+        return fail(BadVersion,
+                    QStringLiteral("capture format version %1, this program reads %2").arg(versionRead).arg(version));
     startMs = qFromLittleEndian<qint64>(header + 10);
     offset = headerBytes;
     return true;
@@ -51,26 +53,46 @@ bool CaptureReader::next(Record *record)
             finished = true;
             return false;
         }
-        return fail(Truncated, QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 header bytes)")
-                                       .arg(recordCount + 1).arg(offset).arg(got).arg(recordHeaderBytes));
+        return fail(Truncated,
+                    QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 header bytes)")
+                            .arg(recordCount + 1)
+                            .arg(offset)
+                            .arg(got)
+                            .arg(recordHeaderBytes));
     }
     const qint64 micros = qFromLittleEndian<qint64>(head);
     const quint32 length = qFromLittleEndian<quint32>(head + 8);
     if (length == 0 || length > maxRecordBytes)
-        return fail(BadLength, QStringLiteral("record %1 at byte %2 claims %3 bytes (allowed 1..%4)")
-                                       .arg(recordCount + 1).arg(offset).arg(length).arg(maxRecordBytes));
+        return fail(BadLength,
+                    QStringLiteral("record %1 at byte %2 claims %3 bytes (allowed 1..%4)")
+                            .arg(recordCount + 1)
+                            .arg(offset)
+                            .arg(length)
+                            .arg(maxRecordBytes));
     if (micros < lastTime)
-        return fail(BadTime, QStringLiteral("record %1 at byte %2 has time %3 µs, before the previous %4 µs")
-                                     .arg(recordCount + 1).arg(offset).arg(micros).arg(lastTime));
+        return fail(BadTime,
+                    QStringLiteral("record %1 at byte %2 has time %3 µs, before the previous %4 µs")
+                            .arg(recordCount + 1)
+                            .arg(offset)
+                            .arg(micros)
+                            .arg(lastTime));
     // The length is checked against what the file still holds before anything is allocated.
     const qint64 left = sizeOfFile - offset - recordHeaderBytes;
     if (qint64(length) > left)
-        return fail(Truncated, QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 bytes)")
-                                       .arg(recordCount + 1).arg(offset).arg(qMax<qint64>(left, 0)).arg(length));
+        return fail(Truncated,
+                    QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 bytes)")
+                            .arg(recordCount + 1)
+                            .arg(offset)
+                            .arg(qMax<qint64>(left, 0))
+                            .arg(length));
     record->bytes.resize(int(length));
     if (!readExactly(record->bytes.data(), length, &got))
-        return fail(Truncated, QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 bytes)")
-                                       .arg(recordCount + 1).arg(offset).arg(got).arg(length));
+        return fail(Truncated,
+                    QStringLiteral("record %1 at byte %2 is cut off (%3 of %4 bytes)")
+                            .arg(recordCount + 1)
+                            .arg(offset)
+                            .arg(got)
+                            .arg(length));
     record->micros = micros;
     lastTime = micros;
     offset += recordHeaderBytes + length;

@@ -22,13 +22,13 @@ public:
     static constexpr quint32 maxRecordBytes = 1024 * 1024;
 
     enum Status {
-        Ok,             // reading, or the end was reached cleanly
-        OpenFailed,     // no such file, no permission, not a regular file
-        NotCapture,     // too short for a header or a wrong magic
-        BadVersion,     // a newer format than this program knows
-        Truncated,      // the file ends inside a record
-        BadLength,      // a length of 0 or beyond maxRecordBytes
-        BadTime         // a time before 0 or before the previous record's
+        Ok,         // reading, or the end was reached cleanly
+        OpenFailed, // no such file, no permission, not a regular file
+        NotCapture, // too short for a header or a wrong magic
+        BadVersion, // a newer format than this program knows
+        Truncated,  // the file ends inside a record
+        BadLength,  // a length of 0 or beyond maxRecordBytes
+        BadTime     // a time before 0 or before the previous record's
     };
 
     struct Record

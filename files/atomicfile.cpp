@@ -82,7 +82,7 @@ bool AtomicFile::commit()
         failed = true;
         const QString system = systemReason(errno);
         why = (qtReason.isEmpty() || qtReason == QLatin1String("Unknown error")) && !system.isEmpty() ? system
-                                                                                                 : qtReason;
+                                                                                                      : qtReason;
         return false;
     }
     return true;

@@ -116,7 +116,7 @@ QString CsvWriter::number(double value)
     char text[40];
     const auto narrow = static_cast<float>(value);
     const std::to_chars_result end = double(narrow) == value ? std::to_chars(text, text + sizeof text, narrow)
-                                                               : std::to_chars(text, text + sizeof text, value);
+                                                             : std::to_chars(text, text + sizeof text, value);
     return QString::fromLatin1(text, int(end.ptr - text));
 }
 

@@ -48,8 +48,8 @@ private:
     bool failed = false;
     qint64 cachedSecond = 0;
     bool cached = false;
-    QString cachedHead;     // up to the decimal point
-    QString cachedTail;     // the offset
+    QString cachedHead; // up to the decimal point
+    QString cachedTail; // the offset
 };
 
 #endif // CSVWRITER_H

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "chunkedinput.h"
-#include "trackerframedecoder.h"
 #include "trackereventlog.h"
+#include "trackerframedecoder.h"
 #include "trackerreference.h"
 
 namespace {

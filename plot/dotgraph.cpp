@@ -10,8 +10,7 @@ constexpr double largestStamped = 8;
 // test also drops NaN (a gap in the data) and points so far off that their pixel is no int.
 bool stampCentre(double px, double py, const QRect &centres, int *x, int *y)
 {
-    if (!(px > centres.left() - 1 && px < centres.right() + 1 && py > centres.top() - 1
-          && py < centres.bottom() + 1))
+    if (!(px > centres.left() - 1 && px < centres.right() + 1 && py > centres.top() - 1 && py < centres.bottom() + 1))
         return false;
     *x = qRound(px);
     *y = qRound(py);
@@ -25,8 +24,7 @@ DotGraph::DotGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
 {
 }
 
-void DotGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
-                                       QCPGraphDataContainer::const_iterator begin,
+void DotGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData, QCPGraphDataContainer::const_iterator begin,
                                        QCPGraphDataContainer::const_iterator end) const
 {
     // QCPGraph hands in an empty list at every picture and grows it one point at a time; the view

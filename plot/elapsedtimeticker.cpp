@@ -10,9 +10,8 @@ ElapsedTimeTicker::ElapsedTimeTicker()
 
 double ElapsedTimeTicker::getTickStep(const QCPRange &range)
 {
-    static const QVector<double> steps{1,      2,      5,      10,     15,      30,      60,      120,
-                                       300,    600,    900,    1800,   3600,    7200,    3 * 3600, 6 * 3600,
-                                       12 * 3600, 24 * 3600};
+    static const QVector<double> steps{1,   2,   5,    10,   15,   30,       60,       120,       300,
+                                       600, 900, 1800, 3600, 7200, 3 * 3600, 6 * 3600, 12 * 3600, 24 * 3600};
     const double exact = range.size() / (double(tickCount()) + 1e-10);
     if (exact > steps.last())
         return QCPAxisTickerDateTime::getTickStep(range);

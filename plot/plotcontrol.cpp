@@ -273,15 +273,16 @@ void PlotControl::savePictureAs()
     const QString svg = tr("Рисунок SVG (*.svg)");
     if (lastFolder.isEmpty())
         lastFolder = QDir::currentPath();
-    const QString suggested = QDir(lastFolder).filePath(
-            SaveName::stamped(QStringLiteral("plot.png")));
+    const QString suggested = QDir(lastFolder).filePath(SaveName::stamped(QStringLiteral("plot.png")));
     QString filter = png;
     QString name = QFileDialog::getSaveFileName(plot->window(), tr("Сохранить изображение графика"), suggested,
                                                 png + QStringLiteral(";;") + pdf + QStringLiteral(";;") + svg, &filter);
     if (name.isEmpty())
         return;
     if (formatOf(name) == PictureFormat::Unknown)
-        name += filter == pdf ? QStringLiteral(".pdf") : filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+        name += filter == pdf   ? QStringLiteral(".pdf")
+                : filter == svg ? QStringLiteral(".svg")
+                                : QStringLiteral(".png");
     lastFolder = QFileInfo(name).absolutePath();
     savePicture(name);
 }
@@ -370,9 +371,8 @@ bool PlotControl::eventFilter(QObject *watched, QEvent *event)
             keyboardFocus = qobject_cast<QWidget *>(watched);
         else if (watched != keyboardFocus)
             keyboardFocus = nullptr;
-    } else if (event->type() == QEvent::ShortcutOverride && watched == keyboardFocus && plot
-               && watched != plot.data() && keyboardFocus->window() == plot->window()
-               && isPlotKey(static_cast<QKeyEvent *>(event))) {
+    } else if (event->type() == QEvent::ShortcutOverride && watched == keyboardFocus && plot && watched != plot.data()
+               && keyboardFocus->window() == plot->window() && isPlotKey(static_cast<QKeyEvent *>(event))) {
         // Reached by Tab, a check box or a button takes its Space as usual; a click gives the
         // keys back to the plot.
         event->accept();

@@ -45,8 +45,7 @@ QRect PlotPaintBuffer::deviceArea() const
 {
     if (area.isEmpty())
         return QRect();
-    const QRectF scaled(QPointF(area.topLeft()) * mDevicePixelRatio,
-                        QSizeF(area.size()) * mDevicePixelRatio);
+    const QRectF scaled(QPointF(area.topLeft()) * mDevicePixelRatio, QSizeF(area.size()) * mDevicePixelRatio);
     return scaled.toAlignedRect() & image.rect();
 }
 
@@ -69,7 +68,8 @@ void PlotPaintBuffer::donePainting()
     const int bytes = limit.width() * 4;
     const int from = (limit.left() - scratchOrigin.x()) * 4;
     for (int y = limit.top(); y <= limit.bottom(); ++y)
-        std::memcpy(image.scanLine(y) + limit.left() * 4, scratch.constScanLine(y - scratchOrigin.y()) + from, size_t(bytes));
+        std::memcpy(image.scanLine(y) + limit.left() * 4, scratch.constScanLine(y - scratchOrigin.y()) + from,
+                    size_t(bytes));
     if (tilesKnown)
         noteTiles(limit, false);
 }
@@ -122,9 +122,10 @@ void PlotPaintBuffer::draw(QCPPainter *painter) const
             const int first = column;
             while (column < tileColumns && tileUsed(column, row))
                 ++column;
-            const QRect source = QRect(first * tileSize, row * tileSize, (column - first) * tileSize, tileSize)
-                                 & image.rect();
-            const QRectF target(QPointF(source.topLeft()) / mDevicePixelRatio, QSizeF(source.size()) / mDevicePixelRatio);
+            const QRect source =
+                    QRect(first * tileSize, row * tileSize, (column - first) * tileSize, tileSize) & image.rect();
+            const QRectF target(QPointF(source.topLeft()) / mDevicePixelRatio,
+                                QSizeF(source.size()) / mDevicePixelRatio);
             if (clip.isEmpty() || target.intersects(clip))
                 painter->drawImage(target, image, source);
         }

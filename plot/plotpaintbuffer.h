@@ -39,7 +39,7 @@ protected:
     void reallocateBuffer() override;
 
 private:
-    static constexpr int tileSize = 32;   // pixels of the image
+    static constexpr int tileSize = 32; // pixels of the image
 
     QRect deviceArea() const;
     void noteTiles(const QRect &pixels, bool exact) const;
@@ -47,7 +47,7 @@ private:
 
     QImage image;
     QImage scratch;
-    QPoint scratchOrigin;      // where the scratch image's top left lies in the buffer, in pixels
+    QPoint scratchOrigin; // where the scratch image's top left lies in the buffer, in pixels
     QColor base;
     QRect area;
     // Non-zero for a tile that may hold a pixel that is not fully transparent. Worked out when

@@ -82,8 +82,8 @@ void StampedGrid::draw(QCPPainter *painter)
     if (axis->subTicks() && grid->subGridVisible() && axis->ticker()) {
         // The axis keeps its sub ticks to itself; its ticker gives the same ones again.
         subTicks.clear();
-        axis->ticker()->generate(range, parentPlot()->locale(), axis->numberFormat().at(0),
-                                 axis->numberPrecision(), ticks, &subTicks, nullptr);
+        axis->ticker()->generate(range, parentPlot()->locale(), axis->numberFormat().at(0), axis->numberPrecision(),
+                                 ticks, &subTicks, nullptr);
         setHint(painter, grid->antialiasedSubGrid(), QCP::aeSubGrid);
         painter->setPen(grid->subGridPen());
         const bool copy = stampable(painter);
@@ -121,8 +121,7 @@ bool StampedGrid::stampable(const QCPPainter *painter) const
     const QTransform transform = painter->combinedTransform();
     // Thin lines only: a wide pen is filled as an outline, which is not worth keeping.
     return !painter->antialiasing() && pen.style() != Qt::NoPen && pen.widthF() <= 1
-            && pen.brush().style() == Qt::SolidPattern
-            && pen.color().alpha() == 255
+            && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255
             && !(painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching | QCPPainter::pmNonCosmetic))
             && painter->compositionMode() == QPainter::CompositionMode_SourceOver
             && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
@@ -131,8 +130,8 @@ bool StampedGrid::stampable(const QCPPainter *painter) const
 
 void StampedGrid::drawLine(QCPPainter *painter, double pixel, const QRect &rect, bool across, bool copy)
 {
-    const QLineF line = across ? QLineF(pixel, rect.bottom(), pixel, rect.top())
-                               : QLineF(rect.left(), pixel, rect.right(), pixel);
+    const QLineF line =
+            across ? QLineF(pixel, rect.bottom(), pixel, rect.top()) : QLineF(rect.left(), pixel, rect.right(), pixel);
     // Without smoothing the painter draws the line rounded to whole pixels; a whole-pixel shift
     // of the same line gives the same pixels shifted, so one picture serves every position.
     if (!copy || !(qAbs(pixel) < 1e6)) {

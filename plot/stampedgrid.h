@@ -35,7 +35,7 @@ private:
     struct Stamp
     {
         QPen pen;
-        bool across = false;   // a line up the plot, for an axis along it
+        bool across = false; // a line up the plot, for an axis along it
         int length = 0;
         QImage image;
     };
@@ -49,7 +49,7 @@ private:
     QPointer<QCPGrid> grid;
     QPointer<QCPAxis> axis;
     QVector<Stamp> stamps;
-    QVector<double> ticks;     // scratch for the sub ticks' generation
+    QVector<double> ticks; // scratch for the sub ticks' generation
     QVector<double> subTicks;
     int stamped = 0;
 };

@@ -11,7 +11,7 @@ constexpr int titleFlags = Qt::TextDontClip | Qt::AlignCenter;
 bool TitledAxis::Shape::operator==(const Shape &other) const
 {
     return text == other.text && font == other.font && colour == other.colour && dpi == other.dpi
-           && length == other.length && side == other.side && hints == other.hints;
+            && length == other.length && side == other.side && hints == other.hints;
 }
 
 TitledAxis::TitledAxis(QCPAxisRect *rect, AxisType type)
@@ -96,7 +96,7 @@ void TitledAxis::drawTitle(QCPPainter *painter, const QPoint &at, int height)
     // The pixels are kept only where moving them by whole pixels gives the same picture.
     const QTransform transform = painter->transform();
     const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == qRound(transform.dx())
-                             && transform.dy() == qRound(transform.dy());
+            && transform.dy() == qRound(transform.dy());
     QPaintDevice *device = painter->device();
     if (!wholePixels || !device || device->devicePixelRatioF() != 1.0) {
         paintTitle(painter, at, height);

@@ -30,7 +30,7 @@ private:
         QFont font;
         QColor colour;
         int dpi = 0;
-        int length = 0;        // of the axis rect along the axis
+        int length = 0; // of the axis rect along the axis
         AxisType side = atLeft;
         QPainter::RenderHints hints;
         bool operator==(const Shape &other) const;
@@ -40,14 +40,14 @@ private:
     void paintTitle(QPainter *painter, const QPoint &at, int height) const;
     int titleHeight(QCPPainter *painter, const QFont &font);
 
-    QRect titleBox;            // where the title was drawn, for clicks on it
+    QRect titleBox; // where the title was drawn, for clicks on it
     QString measuredText;
     QFont measuredFont;
     int measuredDpi = 0;
     int measuredHeight = 0;
     Shape cachedShape;
-    QImage cached;             // the title's pixels, premultiplied
-    QPoint cachedAt;           // the image's top left, relative to the title's anchor
+    QImage cached;   // the title's pixels, premultiplied
+    QPoint cachedAt; // the image's top left, relative to the title's anchor
 };
 
 #endif // TITLEDAXIS_H

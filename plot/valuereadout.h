@@ -25,7 +25,7 @@ public:
     struct Point
     {
         QCPGraph *graph = nullptr;
-        int index = -1;       // in the graph's data
+        int index = -1; // in the graph's data
         double key = 0;
         double value = 0;
     };

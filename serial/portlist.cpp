@@ -12,9 +12,8 @@ QStringList PortList::extraPorts()
 {
     const QString value = QString::fromLocal8Bit(qgetenv("VIEWER_EXTRA_PORTS"));
     // A network port keeps its own colons: "tcp://host:2000" and "rfc2217://[::1]:2000" are one name.
-    static const QRegularExpression name(QStringLiteral(
-            "(?:tcp|rfc2217)://(?:\\[[^\\]]*\\]|[^:]*)(?::\\d*)?|[^:]+"),
-            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("(?:tcp|rfc2217)://(?:\\[[^\\]]*\\]|[^:]*)(?::\\d*)?|[^:]+"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QStringList names;
     QRegularExpressionMatchIterator it = name.globalMatch(value);
     while (it.hasNext())

@@ -20,7 +20,7 @@ constexpr QString::SplitBehavior skipEmptyParts = QString::SkipEmptyParts;
 #endif
 
 // QVector's range constructor arrived in 5.14.
-template <typename T>
+template<typename T>
 QVector<T> vectorOf(const T *first, const T *last)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)

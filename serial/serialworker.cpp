@@ -22,8 +22,7 @@ namespace {
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
 }
 
@@ -48,7 +47,7 @@ QString socketErrorName(QAbstractSocket::SocketError error)
 QString deviceFile(const QString &name)
 {
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./"))
-            || name.startsWith(QLatin1String("../")))
+        || name.startsWith(QLatin1String("../")))
         return name;
     return QStringLiteral("/dev/") + name;
 }
@@ -123,10 +122,8 @@ int SerialWorker::openPort(serialPortSettings_t *settings)
     lossPending = false;
 
     const bool configured = port->setBaudRate(settings->baudRate, QSerialPort::AllDirections)
-            && port->setDataBits(settings->dataBits)
-            && port->setParity(settings->parity)
-            && port->setStopBits(settings->stopBits)
-            && port->setFlowControl(settings->flowControl);
+            && port->setDataBits(settings->dataBits) && port->setParity(settings->parity)
+            && port->setStopBits(settings->stopBits) && port->setFlowControl(settings->flowControl);
     if (!configured) {
         const QString detail = port->errorString();
         const QString message = tr("Serial port configuration error: ") + detail;

@@ -1,11 +1,11 @@
 #ifndef SERIALWORKER_H
 #define SERIALWORKER_H
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QAbstractSocket>
 #include <QSerialPort>
 #include <QString>
 

@@ -218,9 +218,8 @@ void TelnetComPort::subnegotiation()
             line.dataBits = v[0];
         break;
     case serverOffset + setParity: {
-        static const int parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
-                                                       QSerialPort::EvenParity, QSerialPort::MarkParity,
-                                                       QSerialPort::SpaceParity};
+        static const int parities[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                                       QSerialPort::MarkParity, QSerialPort::SpaceParity};
         if (v[0] >= 1 && v[0] <= 5)
             line.parity = parities[v[0] - 1];
         break;

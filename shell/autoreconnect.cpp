@@ -17,7 +17,11 @@ AutoReconnect::AutoReconnect(QAbstractButton *checkBox, QObject *parent)
         // The window stops that thread before this object goes.
         requestPending = true;
         QMetaObject::invokeMethod(
-                link, [this] { QMetaObject::invokeMethod(this, [this] { requestPending = false; }, Qt::QueuedConnection); },
+                link,
+                [this] {
+                    QMetaObject::invokeMethod(
+                            this, [this] { requestPending = false; }, Qt::QueuedConnection);
+                },
                 Qt::QueuedConnection);
     });
     connect(checkBox, &QAbstractButton::toggled, this, [this](bool on) {

@@ -23,7 +23,8 @@ namespace {
 QString sizeText(qint64 bytes)
 {
     if (bytes < 1024 * 1024)
-        return QCoreApplication::translate("CaptureControls", "%1 КБ").arg(QString::number(double(bytes) / 1024.0, 'f', 1));
+        return QCoreApplication::translate("CaptureControls", "%1 КБ")
+                .arg(QString::number(double(bytes) / 1024.0, 'f', 1));
     return QCoreApplication::translate("CaptureControls", "%1 МБ")
             .arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 2));
 }
@@ -103,27 +104,32 @@ void CaptureControls::endRecordingForReplay()
     // First behind the window's own handler of the replay's start, which asks the link to close;
     // then once through the link's thread, behind that close and every chunk handed on before it.
     const QString name = recorder->fileName();
-    QMetaObject::invokeMethod(this, [this, name] {
-        CaptureRecorder *target = recorder;
-        const auto stop = [target, name] {
-            // Not a recording the operator began meanwhile.
-            if (target->isRecording() && target->fileName() == name)
-                target->stopForReplay();
-        };
-        if (!linkObject) {
-            stop();
-            return;
-        }
-        QMetaObject::invokeMethod(linkObject.data(), [target, stop] {
-            QMetaObject::invokeMethod(target, stop, Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            this,
+            [this, name] {
+                CaptureRecorder *target = recorder;
+                const auto stop = [target, name] {
+                    // Not a recording the operator began meanwhile.
+                    if (target->isRecording() && target->fileName() == name)
+                        target->stopForReplay();
+                };
+                if (!linkObject) {
+                    stop();
+                    return;
+                }
+                QMetaObject::invokeMethod(
+                        linkObject.data(),
+                        [target, stop] { QMetaObject::invokeMethod(target, stop, Qt::QueuedConnection); },
+                        Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
 }
 
 QAction *CaptureControls::addSpeed(double value)
 {
     const QString text = value <= 0 ? tr("Сразу целиком")
-                                    : value == 1 ? tr("Как записано (×1)") : tr("×%1").arg(QString::number(value, 'g', 4));
+            : value == 1            ? tr("Как записано (×1)")
+                                    : tr("×%1").arg(QString::number(value, 'g', 4));
     QAction *action = speedMenu->addAction(text);
     action->setCheckable(true);
     action->setData(value);
@@ -157,8 +163,7 @@ void CaptureControls::updateField()
 
 void CaptureControls::chooseRecording()
 {
-    const QString suggested = QDir::current().filePath(
-            SaveName::stamped(QStringLiteral("rx.vcap")));
+    const QString suggested = QDir::current().filePath(SaveName::stamped(QStringLiteral("rx.vcap")));
     const QString name = QFileDialog::getSaveFileName(window, tr("Записывать принятые байты"), suggested,
                                                       tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
     if (!name.isEmpty())

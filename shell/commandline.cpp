@@ -25,15 +25,24 @@ CommandLine::CommandLine(const QString &description)
     parser.setApplicationDescription(description);
     parser.addOption({portOption, QCoreApplication::translate("CommandLine", "Порт, выбранный при запуске."),
                       QCoreApplication::translate("CommandLine", "имя")});
-    parser.addOption({connectOption, QCoreApplication::translate("CommandLine", "Подключиться сразу после запуска (к порту из --port или к выбранному в списке).")});
-    parser.addOption({replayOption, QCoreApplication::translate("CommandLine", "Воспроизвести запись принятых байтов при запуске."),
+    parser.addOption({connectOption,
+                      QCoreApplication::translate(
+                              "CommandLine",
+                              "Подключиться сразу после запуска (к порту из --port или к выбранному в списке).")});
+    parser.addOption({replayOption,
+                      QCoreApplication::translate("CommandLine", "Воспроизвести запись принятых байтов при запуске."),
                       QCoreApplication::translate("CommandLine", "файл")});
     parser.addOption({replaySpeedOption,
-                      QCoreApplication::translate("CommandLine", "Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - сразу целиком (по умолчанию 1)."),
+                      QCoreApplication::translate("CommandLine",
+                                                  "Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - "
+                                                  "сразу целиком (по умолчанию 1)."),
                       QCoreApplication::translate("CommandLine", "x")});
-    parser.addOption({langOption,
-                      QCoreApplication::translate("CommandLine", "Язык интерфейса: ru или en (по умолчанию английский, если он язык системы, иначе русский)."),
-                      QCoreApplication::translate("CommandLine", "язык")});
+    parser.addOption(
+            {langOption,
+             QCoreApplication::translate(
+                     "CommandLine",
+                     "Язык интерфейса: ru или en (по умолчанию английский, если он язык системы, иначе русский)."),
+             QCoreApplication::translate("CommandLine", "язык")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -86,15 +95,17 @@ bool CommandLine::parse(const QStringList &arguments, bool withoutDisplay)
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        outputText = errorLine(QCoreApplication::translate("CommandLine", "Лишний аргумент: %1 (запись воспроизводится с --replay файл)")
+        outputText = errorLine(QCoreApplication::translate(
+                                       "CommandLine", "Лишний аргумент: %1 (запись воспроизводится с --replay файл)")
                                        .arg(LogLine::printable(parser.positionalArguments().constFirst())));
         code = 2;
         return false;
     }
     if (parser.isSet(langOption) && parser.value(langOption) != QLatin1String("ru")
-            && parser.value(langOption) != QLatin1String("en")) {
+        && parser.value(langOption) != QLatin1String("en")) {
         outputText = QCoreApplication::translate("CommandLine", "Неизвестный язык: %1 (ru или en)")
-                             .arg(parser.value(langOption)) + QLatin1Char('\n');
+                             .arg(parser.value(langOption))
+                + QLatin1Char('\n');
         code = 2;
         return false;
     }
@@ -103,14 +114,17 @@ bool CommandLine::parse(const QStringList &arguments, bool withoutDisplay)
         const QString text = parser.value(replaySpeedOption);
         speed = text.toDouble(&ok);
         if (!ok || !(speed >= 0) || speed > 1e6) {
-            outputText = QCoreApplication::translate("CommandLine", "Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)")
-                                 .arg(text) + QLatin1Char('\n');
+            outputText = QCoreApplication::translate(
+                                 "CommandLine", "Неверная скорость воспроизведения: %1 (число от 0, 0 - сразу целиком)")
+                                 .arg(text)
+                    + QLatin1Char('\n');
             code = 2;
             return false;
         }
     }
     if (withoutDisplay) {
-        outputText = errorLine(QCoreApplication::translate("CommandLine", "--help, --help-all и --version не могут быть значением параметра"));
+        outputText = errorLine(QCoreApplication::translate(
+                "CommandLine", "--help, --help-all и --version не могут быть значением параметра"));
         code = 2;
         return false;
     }
@@ -121,15 +135,27 @@ bool CommandLine::answerWithoutDisplay(int argc, char **argv)
 {
     // Options whose value is the next argument: ours and Qt's. With either number of dashes, as
     // Qt takes its own either way; a rare misjudgement is caught by parse().
-    static const QStringList valued{
-            portOption, replayOption, replaySpeedOption, langOption,
-            QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-            QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-            QStringLiteral("qwindowtitle"), QStringLiteral("geometry"), QStringLiteral("title"),
-            QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("session"), QStringLiteral("style"),
-            QStringLiteral("stylesheet")};
-    static const QStringList answers{QStringLiteral("--help"), QStringLiteral("--help-all"), QStringLiteral("--version"),
-                                     QStringLiteral("-h"), QStringLiteral("-?"), QStringLiteral("-v")};
+    static const QStringList valued{portOption,
+                                    replayOption,
+                                    replaySpeedOption,
+                                    langOption,
+                                    QStringLiteral("platform"),
+                                    QStringLiteral("platformpluginpath"),
+                                    QStringLiteral("platformtheme"),
+                                    QStringLiteral("plugin"),
+                                    QStringLiteral("qwindowgeometry"),
+                                    QStringLiteral("qwindowicon"),
+                                    QStringLiteral("qwindowtitle"),
+                                    QStringLiteral("geometry"),
+                                    QStringLiteral("title"),
+                                    QStringLiteral("display"),
+                                    QStringLiteral("name"),
+                                    QStringLiteral("session"),
+                                    QStringLiteral("style"),
+                                    QStringLiteral("stylesheet")};
+    static const QStringList answers{QStringLiteral("--help"),    QStringLiteral("--help-all"),
+                                     QStringLiteral("--version"), QStringLiteral("-h"),
+                                     QStringLiteral("-?"),        QStringLiteral("-v")};
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);

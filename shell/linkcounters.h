@@ -9,7 +9,7 @@
 struct LinkCounters
 {
     qint64 bytes = 0;
-    qint64 frames = 0;      // valid frames (viewer_ext) or complete records (viewer)
+    qint64 frames = 0; // valid frames (viewer_ext) or complete records (viewer)
     qint64 crcErrors = 0;
     qint64 endErrors = 0;
     qint64 resyncs = 0;

@@ -58,12 +58,23 @@ QString LinkMessages::serverLine(const QString &port, qint32 baudRate, int dataB
 {
     QChar parityLetter = QLatin1Char('?');
     switch (parity) {
-    case QSerialPort::NoParity: parityLetter = QLatin1Char('N'); break;
-    case QSerialPort::EvenParity: parityLetter = QLatin1Char('E'); break;
-    case QSerialPort::OddParity: parityLetter = QLatin1Char('O'); break;
-    case QSerialPort::SpaceParity: parityLetter = QLatin1Char('S'); break;
-    case QSerialPort::MarkParity: parityLetter = QLatin1Char('M'); break;
-    default: break;
+    case QSerialPort::NoParity:
+        parityLetter = QLatin1Char('N');
+        break;
+    case QSerialPort::EvenParity:
+        parityLetter = QLatin1Char('E');
+        break;
+    case QSerialPort::OddParity:
+        parityLetter = QLatin1Char('O');
+        break;
+    case QSerialPort::SpaceParity:
+        parityLetter = QLatin1Char('S');
+        break;
+    case QSerialPort::MarkParity:
+        parityLetter = QLatin1Char('M');
+        break;
+    default:
+        break;
     }
     const QString stop = stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5") : QString::number(stopBits);
     return QCoreApplication::translate("LinkMessages", "Сервер %1 сообщил настройки своей линии: %2 бод, %3%4%5")

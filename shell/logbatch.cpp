@@ -11,7 +11,8 @@
 LogBatch::LogBatch(QTextEdit *pane, ReplotThrottle *throttle, QObject *parent)
     : QObject(parent)
     , pane(pane)
-    , update(new PacedUpdate(throttle, [this] { write(); }, this))
+    , update(new PacedUpdate(
+              throttle, [this] { write(); }, this))
 {
 }
 

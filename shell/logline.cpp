@@ -42,9 +42,15 @@ QString LogLine::printable(const QString &text)
             continue;
         }
         switch (c.unicode()) {
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default: {
             static const char digits[] = "0123456789ABCDEF";
             const ushort u = c.unicode();

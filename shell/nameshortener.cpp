@@ -41,7 +41,8 @@ QString NameShortener::file(const QString &name, const QFontMetrics &metrics, in
     if (metrics.horizontalAdvance(name) <= width)
         return name;
     // Both the graph files' way of writing it and the dashed one of older recordings.
-    static const QRegularExpression stamp(QStringLiteral("\\d{4}[-_]\\d\\d[-_]\\d\\d[ _T]\\d\\d[-_:]?\\d\\d[-_:]?\\d\\d"));
+    static const QRegularExpression stamp(
+            QStringLiteral("\\d{4}[-_]\\d\\d[-_]\\d\\d[ _T]\\d\\d[-_:]?\\d\\d[-_:]?\\d\\d"));
     const QRegularExpressionMatch m = stamp.match(name);
     if (!m.hasMatch())
         return metrics.elidedText(name, Qt::ElideMiddle, qMax(0, width));

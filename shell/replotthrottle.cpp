@@ -68,8 +68,8 @@ void ReplotThrottle::showNow()
         } else if (wholeDirty) {
             plot->replot(QCustomPlot::rpQueuedRefresh);
         } else if (dirtyLayer) {
-            const bool inPart = !layerWhole && !dirtyArea.isEmpty() && widget
-                                && widget->redrawLayerArea(dirtyLayer, dirtyArea);
+            const bool inPart =
+                    !layerWhole && !dirtyArea.isEmpty() && widget && widget->redrawLayerArea(dirtyLayer, dirtyArea);
             if (!inPart) {
                 // A buffered layer is redrawn into its own buffer and the buffers are put
                 // together again; anything else falls back to a whole redraw inside replot().

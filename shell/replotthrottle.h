@@ -48,12 +48,12 @@ private:
     QPointer<QCustomPlot> plot;
     QPointer<QCPLayer> dirtyLayer;
     bool wholeDirty = false;
-    QRect dirtyArea;           // empty: the whole layer
+    QRect dirtyArea; // empty: the whole layer
     bool layerWhole = false;
     QTimer timer;
-    QElapsedTimer sinceLast;   // since the end of the last picture
+    QElapsedTimer sinceLast; // since the end of the last picture
     qint64 lastDrawMs = 0;
-    bool showing = false;      // inside showNow: a request joins the picture being made
+    bool showing = false; // inside showNow: a request joins the picture being made
 };
 
 #endif // REPLOTTHROTTLE_H

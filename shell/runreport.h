@@ -29,8 +29,8 @@ public:
     {
         RunReport *report = this;
         connect(front, &Front::chunkArrived, front, [report](qint64 at, int count) {
-            QMetaObject::invokeMethod(report, [report, at, count] { report->arrived(at, count); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                    report, [report, at, count] { report->arrived(at, count); }, Qt::QueuedConnection);
         });
     }
 
@@ -42,8 +42,7 @@ public:
 
     static qint64 clockNs()
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
     }
 
@@ -55,9 +54,9 @@ private:
 
     QString fileName;
     QTimer writer;
-    QVector<qint64> waiting;      // arrival times of chunks not yet on the screen
+    QVector<qint64> waiting; // arrival times of chunks not yet on the screen
     int waitingHandled = 0;
-    QVector<qint64> latencyHistogram;   // 0.1 ms bins; the last one takes everything longer
+    QVector<qint64> latencyHistogram; // 0.1 ms bins; the last one takes everything longer
     qint64 latencySamples = 0;
     float latencyMaxMs = 0;
     qint64 chunks = 0;

@@ -47,7 +47,7 @@ void StaleView::linkEnded()
     sinceEnd.start();
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(lastFrameMs);
     const QString when = last.date() == QDate::currentDate() ? last.toString(QStringLiteral("HH:mm:ss"))
-                                                              : last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                                             : last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString note = tr("Значения устарели: последние данные приняты в %1").arg(when);
     for (Watched &entry : watched) {
         QWidget *w = entry.widget;

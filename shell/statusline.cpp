@@ -179,7 +179,8 @@ void StatusLine::arrange()
     // The fields the window added (the recording's size) stay while the detail keeps a readable end.
     const auto roomForState = [&] { return width - (needed(QString()) - widthOf(stateLabel, QString())); };
     if (needed(state) > width && stateKind != Detail::None) {
-        const int fewest = widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
+        const int fewest =
+                widthOf(stateLabel, stateFormat.arg(QString())) + 20 * stateLabel->fontMetrics().averageCharWidth();
         while (roomForState() < fewest && dropOne(INT_MAX)) {
         }
         state = stateText(Cut, roomForState());
@@ -340,8 +341,7 @@ void StatusLine::refresh()
         break;
     case Link::Replay:
         // The percentage goes in now; the file's name is the part that may be shortened.
-        setState(tr("Воспроизведение %1%: %2").arg(replayPermille / 10).arg(QStringLiteral("%1")), port,
-                 Detail::File);
+        setState(tr("Воспроизведение %1%: %2").arg(replayPermille / 10).arg(QStringLiteral("%1")), port, Detail::File);
         stateLabel->setToolTip(port);
         break;
     case Link::Lost:
@@ -376,15 +376,15 @@ void StatusLine::refresh()
         ageLabel->setText(bytesFlow ? tr("Нет верных кадров %1 с").arg(sinceFrame.elapsed() / 1000)
                                     : tr("Нет данных %1 с").arg(sinceFrame.elapsed() / 1000));
     } else if (link == Link::Connected && framesSeen) {
-        ageLabel->setText(tr("Последний кадр: %1 с назад")
-                                  .arg(QString::number(double(sinceFrame.elapsed()) / 1000.0, 'f', 1)));
+        ageLabel->setText(
+                tr("Последний кадр: %1 с назад").arg(QString::number(double(sinceFrame.elapsed()) / 1000.0, 'f', 1)));
     } else {
         ageLabel->setText(QString());
     }
     if (warn != alarm) {
         alarm = warn;
-        ageLabel->setStyleSheet(alarm ? QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }")
-                                      : QString());
+        ageLabel->setStyleSheet(
+                alarm ? QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; }") : QString());
     }
     arrange();
 }

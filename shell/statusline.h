@@ -99,8 +99,8 @@ private:
     LinkCounters latest;
     LinkCounters base;
     bool framesSeen = false;
-    QElapsedTimer sinceFrame;     // since the last rise of the frame count, or the connect
-    QElapsedTimer sinceBytes;     // since the last rise of the byte count
+    QElapsedTimer sinceFrame; // since the last rise of the frame count, or the connect
+    QElapsedTimer sinceBytes; // since the last rise of the byte count
     qint64 rateFrames = 0;
     QElapsedTimer rateClock;
     double rate = 0;

@@ -74,8 +74,8 @@ private:
 
 } // namespace
 
-WindowSettings::WindowSettings(QMainWindow *window, const QString &application, QComboBox *portBox,
-                               QSplitter *splitter, const QList<QCheckBox *> &checkBoxes)
+WindowSettings::WindowSettings(QMainWindow *window, const QString &application, QComboBox *portBox, QSplitter *splitter,
+                               const QList<QCheckBox *> &checkBoxes)
     : QObject(window)
     , window(window)
     , application(application)

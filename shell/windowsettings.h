@@ -61,8 +61,8 @@ private:
     QList<QCheckBox *> checkBoxes;
     QList<QAction *> actions;
     QByteArray splitterState;
-    bool leftAlone = false;    // refused once: not touched again in this run
-    bool saveFailed = false;   // told once
+    bool leftAlone = false;  // refused once: not touched again in this run
+    bool saveFailed = false; // told once
 };
 
 #endif // WINDOWSETTINGS_H

@@ -34,23 +34,23 @@ class WindowSettings;
 // settings that set the two programs apart.
 struct WindowParts
 {
-    QString program;                // names the remembered settings
-    QString title;                  // the program's name in the About box
-    serialPortSettings_t line;      // the fixed line settings, as the About box tells them
+    QString program;           // names the remembered settings
+    QString title;             // the program's name in the About box
+    serialPortSettings_t line; // the fixed line settings, as the About box tells them
     QComboBox *portBox = nullptr;
-    int portBoxCharacters = 6;      // the box's least width, in characters of a port name
+    int portBoxCharacters = 6; // the box's least width, in characters of a port name
     QAbstractButton *connectButton = nullptr;
     QAbstractButton *scanButton = nullptr;
     QCheckBox *autoReconnectBox = nullptr;
     QTextEdit *log = nullptr;
     int logLineLimit = 20000;
-    QColor logBackground;           // of the lines the window writes; invalid: the palette's
+    QColor logBackground; // of the lines the window writes; invalid: the palette's
     QSplitter *logSplitter = nullptr;
     int logHeight = 100;
-    QCustomPlot *plot = nullptr;    // its pictures pace the labels and the log too
-    QList<QWidget *> liveTexts;     // texts that change with every frame
-    QList<QWidget *> readings;      // what shows the data, dimmed when it is old
-    QList<QCheckBox *> remembered;  // check boxes kept between runs
+    QCustomPlot *plot = nullptr;   // its pictures pace the labels and the log too
+    QList<QWidget *> liveTexts;    // texts that change with every frame
+    QList<QWidget *> readings;     // what shows the data, dimmed when it is old
+    QList<QCheckBox *> remembered; // check boxes kept between runs
     StatusLine::Fields statusFields;
     bool statusCountsRecords = false;
 };

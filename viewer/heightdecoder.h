@@ -25,7 +25,7 @@ public:
         virtual ~Sink() = default;
         virtual void recordDecoded(float metres) = 0;
         // The decoder lost the record boundaries and hunts again (once per run of skipped bytes).
-        virtual void resynced() {}
+        virtual void resynced() { }
     };
 
     void feed(const char *data, int size, Sink &sink);

@@ -127,15 +127,15 @@ void HeightPlot::setupPlot()
     setupGridAxis(plot->xAxis2);
     setupGridAxis(plot->yAxis);
     setupGridAxis(plot->yAxis2);
-    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
-    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
 
     QCPAxis *key = plot->axisRect()->addAxis(QCPAxis::atBottom);
     setupKeyAxis(key, 0, float(sweeps.sweepPoints()));
-    connect(key, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(key, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
     emit key->rangeChanged(key->range());
 
     axisHeight = plot->axisRect()->addAxis(QCPAxis::atLeft);
@@ -149,8 +149,8 @@ void HeightPlot::setupPlot()
     // No legend is shown, but its item would still be measured at every full redraw.
     plot->legend->clearItems();
 
-    connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
 
     AxisSelection::unbind(plot->axisRect());
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
@@ -162,7 +162,8 @@ void HeightPlot::setupPlot()
     connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::applyPause);
     connect(plotControl, &PlotControl::logLine, this, &HeightPlot::logLine);
     connect(plotControl, &PlotControl::clearRequested, this, &HeightPlot::clearPlot);
-    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
+    readout = new ValueReadout(
+            plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
     PenScale::install(plot);
 }
 
@@ -181,7 +182,8 @@ QString HeightPlot::describePoint(const ValueReadout::Point &point) const
     const QVector<qint64> &times = sweeps.plotTimes();
     const int index = int(point.key);
     if (point.graph->dataCount() == sweeps.plotKeys().size() && index >= 0 && index < times.size())
-        text += QLatin1String(", ") + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
+        text += QLatin1String(", ")
+                + QDateTime::fromMSecsSinceEpoch(times.at(index)).toString(QStringLiteral("HH:mm:ss.zzz"));
     return text;
 }
 

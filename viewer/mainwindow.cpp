@@ -296,7 +296,8 @@ void MainWindow::takeHeight(float metres)
     else
         shell->staleView()->frameAfterPause();
     // A replayed record carries the time it was received at.
-    heightPlot->addHeight(metres, replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
+    heightPlot->addHeight(metres,
+                          replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
     heightShown->mark();
@@ -319,13 +320,18 @@ void MainWindow::ResetDecoding()
 void MainWindow::setupPlot()
 {
     PlotWidget *plot = ui->widget_plotter;
-    heightShown = new PacedUpdate(throttle, [this] {
-        SteadyLabel::setText(ui->label_distance, tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
-    }, this);
+    heightShown = new PacedUpdate(
+            throttle,
+            [this] {
+                SteadyLabel::setText(ui->label_distance,
+                                     tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
+            },
+            this);
     heightPlot = new HeightPlot(plot, throttle, sweeps, this);
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
-    new PlotMenu(plot, heightPlot->PlotControls(), QStringLiteral("heights.csv"),
-                 [this](const QString &name) { ExportCsv(name); }, this);
+    new PlotMenu(
+            plot, heightPlot->PlotControls(), QStringLiteral("heights.csv"),
+            [this](const QString &name) { ExportCsv(name); }, this);
 }
 
 PlotControl *MainWindow::PlotControls() const

@@ -13,16 +13,16 @@ class SweepCsv
 public:
     struct Sweep
     {
-        QVector<double> keys;     // record number within the sweep
-        QVector<double> values;   // height in metres
-        QVector<qint64> times;    // arrival, milliseconds since the epoch
+        QVector<double> keys;   // record number within the sweep
+        QVector<double> values; // height in metres
+        QVector<qint64> times;  // arrival, milliseconds since the epoch
     };
 
     struct Outcome
     {
         bool ok = false;
         qint64 rows = 0;
-        QString report;           // the one log line about this export
+        QString report; // the one log line about this export
     };
 
     static QStringList header();

@@ -12,8 +12,8 @@
 #include "elapsedtimeticker.h"
 #include "fixedsubtickticker.h"
 #include "graphfile.h"
-#include "plotcontrol.h"
 #include "penscale.h"
+#include "plotcontrol.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
 #include "stampedgrid.h"
@@ -23,11 +23,10 @@
 namespace {
 
 const QColor graphColours[graph_plotter::graphCount] = {
-    QColor(0, 0, 0),       QColor(0, 0, 255),     QColor(255, 0, 255),   QColor(84, 84, 84),
-    QColor(0, 128, 0),     QColor(0, 255, 0),     QColor(128, 0, 0),     QColor(0, 0, 128),
-    QColor(128, 128, 0),   QColor(128, 0, 128),   QColor(255, 0, 0),     QColor(192, 192, 192),
-    QColor(0, 128, 128),   QColor(255, 255, 0),   QColor(0, 255, 255),   QColor(153, 149, 140),
-    QColor(255, 128, 0),   QColor(16, 28, 112),   QColor(80, 140, 70),   QColor(120, 110, 110),
+        QColor(0, 0, 0),       QColor(0, 0, 255),     QColor(255, 0, 255), QColor(84, 84, 84),  QColor(0, 128, 0),
+        QColor(0, 255, 0),     QColor(128, 0, 0),     QColor(0, 0, 128),   QColor(128, 128, 0), QColor(128, 0, 128),
+        QColor(255, 0, 0),     QColor(192, 192, 192), QColor(0, 128, 128), QColor(255, 255, 0), QColor(0, 255, 255),
+        QColor(153, 149, 140), QColor(255, 128, 0),   QColor(16, 28, 112), QColor(80, 140, 70), QColor(120, 110, 110),
 };
 
 } // namespace
@@ -90,9 +89,8 @@ void graph_plotter::SetPlot(QCustomPlot *p, ReplotThrottle *pictures)
     connect(control, &PlotControl::viewReset, this, &graph_plotter::onViewReset);
     connect(control, &PlotControl::logLine, this, &graph_plotter::appendLog);
     connect(control, &PlotControl::clearRequested, this, [this] { control->reportCleared(ClearPlot()); });
-    readout = new ValueReadout(plot, [this](const ValueReadout::Point &p) {
-        return describePoint(p.graph, p.key, p.value);
-    }, this);
+    readout = new ValueReadout(
+            plot, [this](const ValueReadout::Point &p) { return describePoint(p.graph, p.key, p.value); }, this);
 }
 
 QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) const
@@ -107,7 +105,8 @@ QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) 
     else if (name.isEmpty())
         name = tr("График %1").arg(slot);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(store.TimeBase() + qint64(std::llround(key * 1000.0)));
-    return tr("%1: %2\nВремя: %3").arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
+    return tr("%1: %2\nВремя: %3")
+            .arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
 }
 
 bool graph_plotter::Paused() const
@@ -186,10 +185,10 @@ void graph_plotter::InitPlot()
         axis->grid()->setPen(QPen(QColor(Qt::gray)));
         axis->grid()->setSubGridVisible(true);
     }
-    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
-    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
 
     // Keys are seconds since the time base; rendered as UTC they read as elapsed time.
     QCPAxisRect *rect = plot->axisRect();
@@ -201,8 +200,8 @@ void graph_plotter::InitPlot()
     timeAxis->setTicker(timeTicker);
     timeAxis->setTickLabelRotation(30);
     timeAxis->setVisible(true);
-    connect(timeAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-            plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+    connect(timeAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
     emit timeAxis->rangeChanged(timeAxis->range());
 
     for (int i = 0; i < graphCount; ++i) {
@@ -224,8 +223,8 @@ void graph_plotter::InitPlot()
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
         graph->setVisible(false);
 
-        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged),
-                plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::setRange));
+        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis,
+                qOverload<const QCPRange &>(&QCPAxis::setRange));
     }
 
     showValueAxis(axes[0], true);

@@ -7,13 +7,13 @@
 
 QStringList GraphCsv::header()
 {
-    return {QStringLiteral("kind"),   QStringLiteral("slot"),      QStringLiteral("time_iso"),
-            QStringLiteral("t_s"),    QStringLiteral("value_cm"),  QStringLiteral("object_id"),
-            QStringLiteral("r_cm"),   QStringLiteral("v_m_s"),     QStringLiteral("snr")};
+    return {QStringLiteral("kind"), QStringLiteral("slot"),     QStringLiteral("time_iso"),
+            QStringLiteral("t_s"),  QStringLiteral("value_cm"), QStringLiteral("object_id"),
+            QStringLiteral("r_cm"), QStringLiteral("v_m_s"),    QStringLiteral("snr")};
 }
 
-GraphCsv::Outcome GraphCsv::write(const QString &fileName, const GraphStore &store,
-                                  const Measurement &measurement, const Result &result)
+GraphCsv::Outcome GraphCsv::write(const QString &fileName, const GraphStore &store, const Measurement &measurement,
+                                  const Result &result)
 {
     Outcome out;
     const qint64 base = store.TimeBase();
@@ -39,8 +39,8 @@ GraphCsv::Outcome GraphCsv::write(const QString &fileName, const GraphStore &sto
         const int objects = qMin(qMin(measurement.id.size(), measurement.r.size()),
                                  qMin(measurement.v.size(), measurement.snr.size()));
         for (int i = 0; i < objects; ++i) {
-            csv.addRow({QStringLiteral("object"), none, csv.timeText(measurement.ms), seconds(measurement.ms),
-                        none, QString::number(measurement.id.at(i)), CsvWriter::number(double(measurement.r.at(i))),
+            csv.addRow({QStringLiteral("object"), none, csv.timeText(measurement.ms), seconds(measurement.ms), none,
+                        QString::number(measurement.id.at(i)), CsvWriter::number(double(measurement.r.at(i))),
                         CsvWriter::number(double(measurement.v.at(i))),
                         CsvWriter::number(double(measurement.snr.at(i)))});
         }

@@ -17,7 +17,7 @@ class GraphCsv
 public:
     struct Measurement
     {
-        qint64 ms = 0;          // arrival, milliseconds since the epoch
+        qint64 ms = 0; // arrival, milliseconds since the epoch
         QVector<int> id;
         QVector<float> r;
         QVector<float> v;
@@ -38,7 +38,7 @@ public:
     {
         bool ok = false;
         qint64 rows = 0;
-        QString report;         // the one log line about this export
+        QString report; // the one log line about this export
     };
 
     static QStringList header();

@@ -72,9 +72,7 @@ GraphFile::Loaded GraphFile::read(const QString &fileName)
     if (size == 0)
         return refuse(tr("the file is empty"));
     if (size / recordSize > maxPoints) {
-        return refuse(tr("%1 records, more than the %2 points the plot holds")
-                              .arg(size / recordSize)
-                              .arg(maxPoints));
+        return refuse(tr("%1 records, more than the %2 points the plot holds").arg(size / recordSize).arg(maxPoints));
     }
 
     file.setFileName(fileName);
@@ -134,9 +132,7 @@ GraphFile::Saved GraphFile::write(const GraphStore &store, const QString &header
     QFile txt;
     QFile bin;
     const QString stamp = when.toString(QStringLiteral("yyyy_MM_dd HH_mm_ss"));
-    auto taken = [](const QString &name) {
-        return QFileInfo::exists(name) || QFileInfo::exists(name + partSuffix);
-    };
+    auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo::exists(name + partSuffix); };
     for (int n = 1; n <= 1000; ++n) {
         const QString s = n == 1 ? stamp : stamp + QStringLiteral("_%1").arg(n);
         out.txtName = txtPattern.arg(s);

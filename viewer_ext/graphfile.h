@@ -21,20 +21,20 @@ public:
 
     struct Loaded
     {
-        GraphStore store;     // the points read, slot by slot in file order; its time base means nothing
+        GraphStore store; // the points read, slot by slot in file order; its time base means nothing
         qint64 points = 0;
-        qint64 badSlots = 0;  // records with a slot outside 0..19
-        int tailBytes = 0;    // bytes of an incomplete record at the end
-        QString failure;      // why the file could not be read at all; empty when it was
-        QString report;       // the one log line about this load
+        qint64 badSlots = 0; // records with a slot outside 0..19
+        int tailBytes = 0;   // bytes of an incomplete record at the end
+        QString failure;     // why the file could not be read at all; empty when it was
+        QString report;      // the one log line about this load
     };
 
     struct Saved
     {
         bool ok = false;
-        QString txtName;      // the names as built from the patterns, relative to the working folder
+        QString txtName; // the names as built from the patterns, relative to the working folder
         QString binName;
-        QString report;       // the one log line about this save
+        QString report; // the one log line about this save
     };
 
     // Reads a graph binary file; the file is closed again on return.

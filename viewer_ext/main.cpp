@@ -16,8 +16,9 @@ int main(int argc, char *argv[])
     CommandLine commandLine(QStringLiteral("Vandor ZidevuDuv"));
     const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
                                        QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
-    const QCommandLineOption showObjects(QStringLiteral("show-objects"),
-                                         QCoreApplication::translate("main", "Отображать объекты на графике с запуска."));
+    const QCommandLineOption showObjects(
+            QStringLiteral("show-objects"),
+            QCoreApplication::translate("main", "Отображать объекты на графике с запуска."));
     commandLine.addOption(showBytes);
     commandLine.addOption(showObjects);
     if (!commandLine.parse(app.arguments(), withoutDisplay)) {

@@ -91,8 +91,9 @@ MainWindow::MainWindow(QWidget *parent)
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
     resultLabel = new ResultLabel(ui->label_rezult, shell->pictures(), this);
-    auto *menu = new PlotMenu(ui->widget_plot, plotter->Control(), QStringLiteral("graphs.csv"),
-                              [this](const QString &name) { ExportCsv(name); }, this);
+    auto *menu = new PlotMenu(
+            ui->widget_plot, plotter->Control(), QStringLiteral("graphs.csv"),
+            [this](const QString &name) { ExportCsv(name); }, this);
     menu->addEntry(tr("Сохранить графики"), [this] { SaveGraphs(); });
     menu->addEntry(tr("Загрузить графики из файла..."), [this] {
         const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),
@@ -115,7 +116,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::countersChanged, shell->status(), &StatusLine::setCounters);
 
     AutoReconnect *autoReconnect = shell->reconnect();
-    connect(autoReconnect, &AutoReconnect::retry, this, [this](const QString &port) { serialTop->ReconnectToPort(port); });
+    connect(autoReconnect, &AutoReconnect::retry, this,
+            [this](const QString &port) { serialTop->ReconnectToPort(port); });
     connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
         const QSignalBlocker blocker(ui->toolButton_connect);
         ui->toolButton_connect->setChecked(false);

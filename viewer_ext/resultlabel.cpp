@@ -20,10 +20,13 @@ ResultLabel::ResultLabel(QLabel *label, ReplotThrottle *pictures, QObject *paren
     , label(label)
 {
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
-    update = new PacedUpdate(pictures, [this] {
-        if (this->label)
-            SteadyLabel::setText(this->label, resultText(resultR, resultV, resultSnr));
-    }, this);
+    update = new PacedUpdate(
+            pictures,
+            [this] {
+                if (this->label)
+                    SteadyLabel::setText(this->label, resultText(resultR, resultV, resultSnr));
+            },
+            this);
 }
 
 void ResultLabel::show(float r, float v, float snr)

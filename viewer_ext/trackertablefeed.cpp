@@ -20,7 +20,8 @@ TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotTh
     : QObject(parent)
     , rows(rows)
     , pending(rows.size())
-    , update(new PacedUpdate(throttle, [this] { apply(); }, this))
+    , update(new PacedUpdate(
+              throttle, [this] { apply(); }, this))
 {
     headerHold.setSingleShot(true);
     headerHold.setInterval(headerHoldMs);

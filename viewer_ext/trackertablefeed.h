@@ -43,8 +43,8 @@ public:
     // A header record: every row becomes empty, with the next object list or after headerHoldMs.
     void clear();
     // A complete object list: its first entries fill the rows from the top; later rows are left as they are.
-    void setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v,
-                    const QVector<float> &snr, int size);
+    void setObjects(const QVector<int> &id, const QVector<float> &r, const QVector<float> &v, const QVector<float> &snr,
+                    int size);
     // Writes what is pending at once.
     void flush();
 

@@ -162,17 +162,16 @@ void tst_CaptureFile::damaged_data()
     QTest::addRow("newer version") << header(2) + two << false << int(CaptureReader::BadVersion) << 0;
     QTest::addRow("header only") << header() << true << int(CaptureReader::Ok) << 0;
     QTest::addRow("whole") << header() + two << true << int(CaptureReader::Ok) << 2;
-    QTest::addRow("last record header cut") << header() + two + record(20, "xyz").left(7) << true
-                                            << int(CaptureReader::Truncated) << 2;
-    QTest::addRow("last record bytes cut") << header() + two + record(20, "xyz").left(14) << true
-                                           << int(CaptureReader::Truncated) << 2;
+    QTest::addRow("last record header cut")
+            << header() + two + record(20, "xyz").left(7) << true << int(CaptureReader::Truncated) << 2;
+    QTest::addRow("last record bytes cut")
+            << header() + two + record(20, "xyz").left(14) << true << int(CaptureReader::Truncated) << 2;
     QTest::addRow("huge length") << header() + two + record(20, 0xFFFFFFFFu, "xyz") << true
                                  << int(CaptureReader::BadLength) << 2;
-    QTest::addRow("length just past the limit")
-            << header() + record(0, CaptureReader::maxRecordBytes + 1, "x") << true << int(CaptureReader::BadLength)
-            << 0;
-    QTest::addRow("length beyond the file") << header() + record(0, 5000, "abc") << true
-                                            << int(CaptureReader::Truncated) << 0;
+    QTest::addRow("length just past the limit") << header() + record(0, CaptureReader::maxRecordBytes + 1, "x") << true
+                                                << int(CaptureReader::BadLength) << 0;
+    QTest::addRow("length beyond the file")
+            << header() + record(0, 5000, "abc") << true << int(CaptureReader::Truncated) << 0;
     QTest::addRow("zero length") << header() + two + record(20, 0, QByteArray()) + record(30, "z") << true
                                  << int(CaptureReader::BadLength) << 2;
     QTest::addRow("time goes back") << header() + two + record(9, "h") << true << int(CaptureReader::BadTime) << 2;
@@ -283,7 +282,8 @@ void tst_CaptureFile::recorderStopsAtAWriteFailure()
     // One line at the start, one at the failure with the reason; nothing for the chunks after it.
     QCOMPARE(log.count(), 2);
     const QString failure = log.last().at(0).toString();
-    QVERIFY2(failure.startsWith(QStringLiteral("Запись остановлена из-за ошибки записи в ")) && failure.contains("large"),
+    QVERIFY2(failure.startsWith(QStringLiteral("Запись остановлена из-за ошибки записи в "))
+                     && failure.contains("large"),
              qPrintable(failure));
 
     // What reached the file reads back up to where the disk ran out.

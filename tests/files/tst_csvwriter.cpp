@@ -50,15 +50,17 @@ void tst_CsvWriter::isoTimeNamesTheInstant()
 {
     const qint64 ms = 1700000000123;
     const QString text = CsvWriter::isoTime(ms);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.123([+-]\\d\\d:\\d\\d|Z)$"))
-                     .match(text)
-                     .hasMatch(),
-             qPrintable(text));
+    QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.123([+-]\\d\\d:\\d\\d|Z)$"))
+                    .match(text)
+                    .hasMatch(),
+            qPrintable(text));
     QCOMPARE(QDateTime::fromString(text, Qt::ISODateWithMs).toMSecsSinceEpoch(), ms);
 
     // Rows of one file share the text of their second; every row still names its own instant.
     CsvWriter csv(QStringLiteral("unused.csv"));
-    for (qint64 t : {ms, ms + 1, ms + 876, ms + 877, ms + qint64(3600000) * 24 * 180, qint64(-1), qint64(-1000), qint64(0)})
+    for (qint64 t :
+         {ms, ms + 1, ms + 876, ms + 877, ms + qint64(3600000) * 24 * 180, qint64(-1), qint64(-1000), qint64(0)})
         QCOMPARE(csv.timeText(t), CsvWriter::isoTime(t));
 }
 

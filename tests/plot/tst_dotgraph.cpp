@@ -71,8 +71,8 @@ QImage maskOf(const QImage &picture, const QColor &colour)
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
-            const int distance = qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
-                    + qAbs(c.blue() - colour.blue());
+            const int distance =
+                    qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue());
             if (distance < 60)
                 mask.setPixel(x, y, 1);
         }
@@ -121,10 +121,17 @@ void tst_DotGraph::crowdedPointsLookAsPainted()
         const double t = i * 0.001;
         keys << t;
         switch (i % 4) {
-        case 0: values << 50 + 40 * std::sin(t * 0.7); break;
-        case 1: values << (i % 400 < 4 ? qQNaN() : 20 + t * 3); break;
-        case 2: values << (i % 1000 < 10 ? -0.6 - 0.1 * (i % 7) : 100.4 + 0.05 * (i % 9)); break;
-        default: values << (i % 5000 == 3 ? 1e300 : 97 - t * 2.5);
+        case 0:
+            values << 50 + 40 * std::sin(t * 0.7);
+            break;
+        case 1:
+            values << (i % 400 < 4 ? qQNaN() : 20 + t * 3);
+            break;
+        case 2:
+            values << (i % 1000 < 10 ? -0.6 - 0.1 * (i % 7) : 100.4 + 0.05 * (i % 9));
+            break;
+        default:
+            values << (i % 5000 == 3 ? 1e300 : 97 - t * 2.5);
         }
     }
     const QColor blue(0, 0, 255);
@@ -138,8 +145,7 @@ void tst_DotGraph::crowdedPointsLookAsPainted()
         QCPAxis *valueAxis = keyVertical ? plot.xAxis : plot.yAxis;
         keyAxis->setRange(0.5, 29.5);
         valueAxis->setRange(0, 100);
-        QCPGraph *graph = drawing == Painted ? plot.addGraph(keyAxis, valueAxis)
-                                             : new DotGraph(keyAxis, valueAxis);
+        QCPGraph *graph = drawing == Painted ? plot.addGraph(keyAxis, valueAxis) : new DotGraph(keyAxis, valueAxis);
         graph->setAdaptiveSampling(false);
         graph->setLineStyle(QCPGraph::lsNone);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 2));

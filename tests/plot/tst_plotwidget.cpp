@@ -191,10 +191,14 @@ void tst_PlotWidget::emptiedAreaShowsAsOnPlainPlot()
     QCOMPARE(picture(&own), picture(&plain));
 
     const QRect inside = own.axisRect()->rect();
-    const struct { int from, to; double value; } changes[] = {
-        {30, 60, std::numeric_limits<double>::quiet_NaN()}, // a gap: tiles with the old line go empty
-        {40, 45, -4.5},                                     // a line again, in part of the gap
-        {0, 100, 0.0},                                      // one flat line across
+    const struct
+    {
+        int from, to;
+        double value;
+    } changes[] = {
+            {30, 60, std::numeric_limits<double>::quiet_NaN()}, // a gap: tiles with the old line go empty
+            {40, 45, -4.5},                                     // a line again, in part of the gap
+            {0, 100, 0.0},                                      // one flat line across
     };
     for (const auto &change : changes) {
         for (QCPGraph *graph : {plainGraph, static_cast<QCPGraph *>(ownGraph)}) {
@@ -204,7 +208,8 @@ void tst_PlotWidget::emptiedAreaShowsAsOnPlainPlot()
         }
         const int left = int(std::floor(own.xAxis->coordToPixel(qMax(0, change.from - 1)))) - 3;
         const int right = int(std::ceil(own.xAxis->coordToPixel(qMin(100, change.to + 1)))) + 3;
-        QVERIFY(own.redrawLayerArea(ownLayer, QRect(QPoint(left, inside.top() - 3), QPoint(right, inside.bottom() + 3))));
+        QVERIFY(own.redrawLayerArea(ownLayer,
+                                    QRect(QPoint(left, inside.top() - 3), QPoint(right, inside.bottom() + 3))));
         plain.replot();
         QCOMPARE(picture(&own), picture(&plain));
     }

@@ -88,17 +88,16 @@ void tst_StampedGrid::sameAsQCustomPlot_data()
     // A grid line exactly on the plot's far edges: drawn a pixel outside the axis rect.
     QTest::addRow("QCustomPlot's own pens, ticks on the edges")
             << dotted << subDotted << zero << false << QPointF(0, 10) << QPointF(0, 10) << 40 << 1000;
-    QTest::addRow("solid grey, ranges across zero")
-            << QPen(QColor(Qt::gray)) << subDotted << zero << false << QPointF(-7.3, 12.9)
-            << QPointF(-450, 130) << 40 << 1000;
+    QTest::addRow("solid grey, ranges across zero") << QPen(QColor(Qt::gray)) << subDotted << zero << false
+                                                    << QPointF(-7.3, 12.9) << QPointF(-450, 130) << 40 << 1000;
     // Wide lines are stroked; the thin zero lines are copied: three, or two once the keys are
     // moved off zero.
     QTest::addRow("wide dashes, dash-dot zero line")
-            << dashed << QPen(QColor(40, 40, 200), 2, Qt::DashDotLine) << QPen(Qt::red, 0, Qt::DashDotLine)
-            << false << QPointF(-1e-3, 3.3e-3) << QPointF(-2, 2) << 2 << 3;
+            << dashed << QPen(QColor(40, 40, 200), 2, Qt::DashDotLine) << QPen(Qt::red, 0, Qt::DashDotLine) << false
+            << QPointF(-1e-3, 3.3e-3) << QPointF(-2, 2) << 2 << 3;
     QTest::addRow("translucent pens are stroked")
-            << QPen(QColor(0, 0, 0, 100), 0, Qt::DotLine) << QPen(QColor(0, 0, 255, 60))
-            << QPen(QColor(255, 0, 0, 128)) << false << QPointF(-5, 5) << QPointF(1, 2) << 0 << 0;
+            << QPen(QColor(0, 0, 0, 100), 0, Qt::DotLine) << QPen(QColor(0, 0, 255, 60)) << QPen(QColor(255, 0, 0, 128))
+            << false << QPointF(-5, 5) << QPointF(1, 2) << 0 << 0;
     QTest::addRow("smoothed grid is stroked")
             << dotted << subDotted << zero << true << QPointF(-5, 5) << QPointF(-1, 2) << 0 << 0;
 }
@@ -140,8 +139,7 @@ void tst_StampedGrid::compare(QCustomPlot *plain, QCustomPlot *stamped, const QC
     QCOMPARE(grids.size(), 6); // four axes of the box and the two added ones
 
     // Moved and resized, so that the lines shift by fractions of a pixel and change length.
-    const QList<QPair<double, QSize>> views{{0, QSize(430, 310)}, {0.37, QSize(430, 310)},
-                                            {1.91, QSize(371, 402)}};
+    const QList<QPair<double, QSize>> views{{0, QSize(430, 310)}, {0.37, QSize(430, 310)}, {1.91, QSize(371, 402)}};
     for (const auto &view : views) {
         for (QCustomPlot *plot : {plain, stamped}) {
             plot->resize(view.second);

@@ -64,13 +64,14 @@ void tst_TitledAxis::sameAsQCustomPlot_data()
     QTest::addColumn<QCPAxis::AxisType>("type");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("pointSize");
-    QTest::addColumn<bool>("plotWidget");   // the windows' plot, with image buffers
+    QTest::addColumn<bool>("plotWidget"); // the windows' plot, with image buffers
     QTest::addRow("left") << QCPAxis::atLeft << QStringLiteral("Высота, см") << 9 << true;
     QTest::addRow("bottom") << QCPAxis::atBottom << QStringLiteral("Время, чч:мм:сс") << 9 << true;
     QTest::addRow("right, large") << QCPAxis::atRight << QStringLiteral("Скорость, м/с") << 16 << true;
     QTest::addRow("top, two lines") << QCPAxis::atTop << QStringLiteral("Дальность\nм") << 10 << true;
     QTest::addRow("left, longer than the axis")
-        << QCPAxis::atLeft << QStringLiteral("Высота над уровнем моря в сантиметрах, отсчёт от нуля прибора") << 12 << true;
+            << QCPAxis::atLeft << QStringLiteral("Высота над уровнем моря в сантиметрах, отсчёт от нуля прибора") << 12
+            << true;
     QTest::addRow("left, pixmap buffers") << QCPAxis::atLeft << QStringLiteral("Высота, см") << 9 << false;
 }
 

@@ -60,10 +60,9 @@ void tst_NetworkPort::parsesNames_data()
     QTest::addRow("serial device") << "/dev/ttyUSB0" << int(LinkAddress::Serial) << true << "" << 0;
     QTest::addRow("serial name with a colon") << "/tmp/a:b" << int(LinkAddress::Serial) << true << "" << 0;
     QTest::addRow("tcp") << "tcp://192.168.1.20:2000" << int(LinkAddress::Tcp) << true << "192.168.1.20" << 2000;
-    QTest::addRow("tcp host name, upper case") << "TCP://mast-pc:4001" << int(LinkAddress::Tcp) << true << "mast-pc"
-                                               << 4001;
-    QTest::addRow("rfc2217") << "rfc2217://localhost:3000" << int(LinkAddress::Rfc2217) << true << "localhost"
-                             << 3000;
+    QTest::addRow("tcp host name, upper case")
+            << "TCP://mast-pc:4001" << int(LinkAddress::Tcp) << true << "mast-pc" << 4001;
+    QTest::addRow("rfc2217") << "rfc2217://localhost:3000" << int(LinkAddress::Rfc2217) << true << "localhost" << 3000;
     QTest::addRow("IPv6 in brackets") << "tcp://[::1]:2000" << int(LinkAddress::Tcp) << true << "::1" << 2000;
     QTest::addRow("highest port") << "tcp://h:65535" << int(LinkAddress::Tcp) << true << "h" << 65535;
     QTest::addRow("no port") << "tcp://host" << int(LinkAddress::Tcp) << false << "" << 0;
@@ -145,12 +144,15 @@ void tst_NetworkPort::bytesGoTheSerialRoad()
         QTest::qWait(2);
     }
     QByteArray got;
-    QTRY_VERIFY_WITH_TIMEOUT((got = [&] {
-                                  QByteArray all;
-                                  for (const QList<QVariant> &a : rx)
-                                      all += a.at(0).toByteArray();
-                                  return all;
-                              }()).size() >= sent.size(),
+    QTRY_VERIFY_WITH_TIMEOUT((got =
+                                      [&] {
+                                          QByteArray all;
+                                          for (const QList<QVariant> &a : rx)
+                                              all += a.at(0).toByteArray();
+                                          return all;
+                                      }())
+                                             .size()
+                                     >= sent.size(),
                              5000);
     QCOMPARE(got, sent);
     QCOMPARE(counted.count(), rx.count());
@@ -287,9 +289,10 @@ void tst_NetworkPort::telnetDataAndCommands_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QByteArray>("data");
     QTest::addRow("plain bytes") << QByteArray::fromHex("aaaa0d0701") << QByteArray::fromHex("aaaa0d0701");
-    QTest::addRow("doubled 0xFF is one data byte") << QByteArray::fromHex("01ffff02ffffff ff03")
-                                                   << QByteArray::fromHex("01ff02ffff03");
-    QTest::addRow("negotiation between data") << QByteArray::fromHex("01fffb0302fffd0003") << QByteArray::fromHex("010203");
+    QTest::addRow("doubled 0xFF is one data byte")
+            << QByteArray::fromHex("01ffff02ffffff ff03") << QByteArray::fromHex("01ff02ffff03");
+    QTest::addRow("negotiation between data")
+            << QByteArray::fromHex("01fffb0302fffd0003") << QByteArray::fromHex("010203");
     QTest::addRow("subnegotiation with a doubled 0xFF inside")
             << QByteArray::fromHex("01fffa2c6500ffff0000fff002") << QByteArray::fromHex("0102");
     QTest::addRow("two-byte commands") << QByteArray::fromHex("01fff102fff903") << QByteArray::fromHex("010203");
@@ -379,12 +382,15 @@ void tst_NetworkPort::rfc2217ServerInThisProcess()
     QCOMPARE(reported.at(0).at(2).toInt(), int(QSerialPort::NoParity));
     QCOMPARE(reported.at(0).at(3).toInt(), int(QSerialPort::TwoStop));
     QByteArray got;
-    QTRY_VERIFY_WITH_TIMEOUT((got = [&] {
-                                  QByteArray all;
-                                  for (const QList<QVariant> &a : rx)
-                                      all += a.at(0).toByteArray();
-                                  return all;
-                              }()).size() >= device.size(),
+    QTRY_VERIFY_WITH_TIMEOUT((got =
+                                      [&] {
+                                          QByteArray all;
+                                          for (const QList<QVariant> &a : rx)
+                                              all += a.at(0).toByteArray();
+                                          return all;
+                                      }())
+                                             .size()
+                                     >= device.size(),
                              5000);
     QCOMPARE(got, device);
 
@@ -437,8 +443,8 @@ void tst_NetworkPort::vanishedServerIsNoticed()
     QVERIFY(loopback("down"));
     QElapsedTimer silence;
     silence.start();
-    const int probesMs = 1000 * (SerialWorker::keepAliveIdleS
-                                 + SerialWorker::keepAliveIntervalS * SerialWorker::keepAliveProbes);
+    const int probesMs =
+            1000 * (SerialWorker::keepAliveIdleS + SerialWorker::keepAliveIntervalS * SerialWorker::keepAliveProbes);
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, probesMs + 5000);
     // Not before the first probe was due: the line was only quiet until then.
     QVERIFY2(silence.elapsed() >= 1000 * SerialWorker::keepAliveIdleS, qPrintable(QString::number(silence.elapsed())));

@@ -18,12 +18,12 @@ namespace {
 // Every error value with a name, in the order of QSerialPort::SerialPortError. Qt 6 dropped
 // ParityError, FramingError and BreakConditionError, and the later values moved up.
 const char *const names[] = {
-    "NoError", "DeviceNotFoundError", "PermissionError", "OpenError",
+        "NoError",      "DeviceNotFoundError", "PermissionError",     "OpenError",
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    "ParityError", "FramingError", "BreakConditionError",
+        "ParityError",  "FramingError",        "BreakConditionError",
 #endif
-    "WriteError", "ReadError", "ResourceError", "UnsupportedOperationError", "UnknownError",
-    "TimeoutError", "NotOpenError",
+        "WriteError",   "ReadError",           "ResourceError",       "UnsupportedOperationError",
+        "UnknownError", "TimeoutError",        "NotOpenError",
 };
 constexpr int namedErrors = int(sizeof(names) / sizeof(names[0]));
 
@@ -238,12 +238,14 @@ void tst_SerialWorker::bytesBeforeOpenAreDiscarded()
 
     QVERIFY(line.write("fresh"));
     QByteArray got;
-    QTRY_COMPARE_WITH_TIMEOUT([&] {
-        got.clear();
-        for (const QList<QVariant> &call : rx)
-            got += call.at(0).toByteArray();
-        return got;
-    }(), QByteArray("fresh"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                got.clear();
+                for (const QList<QVariant> &call : rx)
+                    got += call.at(0).toByteArray();
+                return got;
+            }(),
+            QByteArray("fresh"), 3000);
 }
 
 void tst_SerialWorker::everyChunkIsCountedThenLogged()
@@ -252,23 +254,27 @@ void tst_SerialWorker::everyChunkIsCountedThenLogged()
     QVERIFY2(line.start(), qPrintable(line.error()));
     SerialWorker worker;
     QList<QPair<QString, QByteArray>> events;
-    connect(&worker, &SerialWorker::increaseRxCount, this,
-            [&](int n) { events.append({QStringLiteral("count"), QByteArray::number(n)}); });
-    connect(&worker, &SerialWorker::logRx, this,
-            [&](const QByteArray &d) { events.append({QStringLiteral("rx"), d}); });
+    connect(&worker, &SerialWorker::increaseRxCount, this, [&](int n) {
+        events.append({QStringLiteral("count"), QByteArray::number(n)});
+    });
+    connect(&worker, &SerialWorker::logRx, this, [&](const QByteArray &d) {
+        events.append({QStringLiteral("rx"), d});
+    });
     serialPortSettings_t s = settingsFor(line.devicePath());
     QCOMPARE(worker.openPort(&s), 0);
 
     const QByteArray sent = QByteArray::fromHex("AAAA0B070300000000000003555501020304");
     QVERIFY(line.write(sent));
     QByteArray received;
-    QTRY_COMPARE_WITH_TIMEOUT([&] {
-        received.clear();
-        for (const auto &e : events)
-            if (e.first == QLatin1String("rx"))
-                received += e.second;
-        return received;
-    }(), sent, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                received.clear();
+                for (const auto &e : events)
+                    if (e.first == QLatin1String("rx"))
+                        received += e.second;
+                return received;
+            }(),
+            sent, 3000);
 
     QVERIFY(events.size() % 2 == 0);
     for (int i = 0; i < events.size(); i += 2) {
@@ -343,8 +349,7 @@ void tst_SerialWorker::steadyStreamIsHandedOnWholeInGatheredChunks()
     QVERIFY(!writeFailed.load());
     QCOMPARE(received, sent);
 
-    qInfo("%d records in %d hand-overs, %d reads of the port", records, int(handedOn.size()),
-          int(portReads.count()));
+    qInfo("%d records in %d hand-overs, %d reads of the port", records, int(handedOn.size()), int(portReads.count()));
     for (int i = 1; i < handedOn.size(); ++i)
         QVERIFY2(handedOn.at(i) - handedOn.at(i - 1) >= periodMs - 1,
                  qPrintable(QStringLiteral("hand-overs %1 ms apart").arg(handedOn.at(i) - handedOn.at(i - 1))));

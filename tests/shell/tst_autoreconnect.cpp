@@ -30,7 +30,7 @@ void tst_AutoReconnect::slowRequestsDoNotPileUp()
 
     // Each request holds the link's thread for two and a half intervals.
     int posted = 0;
-    std::atomic<int> done {0};
+    std::atomic<int> done{0};
     // Stopped on every way out, a failed check included, and before what the requests count goes.
     struct Stopper
     {
@@ -40,13 +40,16 @@ void tst_AutoReconnect::slowRequestsDoNotPileUp()
             thread.quit();
             thread.wait();
         }
-    } stopper {thread};
+    } stopper{thread};
     connect(&reconnect, &AutoReconnect::retry, this, [&] {
         ++posted;
-        QMetaObject::invokeMethod(&link, [&] {
-            QThread::msleep(5 * AutoReconnect::intervalMs / 2);
-            ++done;
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                &link,
+                [&] {
+                    QThread::msleep(5 * AutoReconnect::intervalMs / 2);
+                    ++done;
+                },
+                Qt::QueuedConnection);
     });
     QVERIFY(reconnect.linkLost(QStringLiteral("tcp://192.0.2.1:4001")));
     QTest::qWait(6 * AutoReconnect::intervalMs + AutoReconnect::intervalMs / 2);

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "logbatch.h"
-#include "logline.h"
 #include "loglimit.h"
+#include "logline.h"
 #include "replotthrottle.h"
 
 class tst_LogBatch : public QObject
@@ -122,9 +122,11 @@ void tst_LogBatch::longLinesBoundThePaneBySize()
     }
     QCoreApplication::processEvents();
     QTextDocument *document = pane.document();
-    QVERIFY2(document->characterCount() <= characters + characters / 20, qPrintable(QString::number(document->characterCount())));
+    QVERIFY2(document->characterCount() <= characters + characters / 20,
+             qPrintable(QString::number(document->characterCount())));
     QVERIFY(document->characterCount() >= characters - 1001);
-    QVERIFY(document->lastBlock().text().startsWith(QStringLiteral("line %1 ").arg(written - 1, 5, 10, QLatin1Char('0'))));
+    QVERIFY(document->lastBlock().text().startsWith(
+            QStringLiteral("line %1 ").arg(written - 1, 5, 10, QLatin1Char('0'))));
     QVERIFY(document->firstBlock().text().startsWith(
             QStringLiteral("line %1 ").arg(written - document->blockCount(), 5, 10, QLatin1Char('0'))));
     // In bulk, at least a twentieth of the limit at a time, not line by line.
@@ -157,20 +159,24 @@ void tst_LogBatch::largeChunkShowsItsFirstBytes()
     const QString line = LogLine::rxBytes(chunk);
     QVERIFY(line.startsWith(QStringLiteral("RxByte:00 ")));
     QVERIFY2(line.endsWith(tail), qPrintable(line.right(40)));
-    QCOMPARE(line.count(QLatin1Char(' ')) - (size > LogLine::rxBytesShown ? 2 : 0), qMin(size, int(LogLine::rxBytesShown)));
+    QCOMPARE(line.count(QLatin1Char(' ')) - (size > LogLine::rxBytesShown ? 2 : 0),
+             qMin(size, int(LogLine::rxBytesShown)));
 }
 
 void tst_LogBatch::namesCannotBreakALine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("plain") << "Связь с портом /dev/ttyUSB0 потеряна" << "Связь с портом /dev/ttyUSB0 потеряна";
-    QTest::addRow("a Windows name keeps its backslashes") << "\\\\.\\COM10" << "\\\\.\\COM10";
-    QTest::addRow("line break") << "a\nb\r\tc" << "a\\nb\\r\\tc";
-    QTest::addRow("escape sequence") << "x\x1b[31m" << "x\\x1B[31m";
+    QTest::addRow("plain") << "Связь с портом /dev/ttyUSB0 потеряна"
+                           << "Связь с портом /dev/ttyUSB0 потеряна";
+    QTest::addRow("a Windows name keeps its backslashes") << "\\\\.\\COM10"
+                                                          << "\\\\.\\COM10";
+    QTest::addRow("line break") << "a\nb\r\tc"
+                                << "a\\nb\\r\\tc";
+    QTest::addRow("escape sequence") << "x\x1b[31m"
+                                     << "x\\x1B[31m";
     QTest::addRow("nul and delete") << QString::fromLatin1("x\0y\x7f", 4) << "x\\x00y\\x7F";
-    QTest::addRow("paragraph and line separators")
-            << QString::fromUtf8("a\u2029b\u2028c") << "a\\u2029b\\u2028c";
+    QTest::addRow("paragraph and line separators") << QString::fromUtf8("a\u2029b\u2028c") << "a\\u2029b\\u2028c";
     QTest::addRow("right-to-left override") << QString::fromUtf8("a\u202Eb") << "a\\u202Eb";
 }
 

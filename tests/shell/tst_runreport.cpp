@@ -69,8 +69,8 @@ void tst_RunReport::countsAndLatency()
     thread.start();
     const auto arrive = [&](int bytes, qint64 readMsAgo = 0) {
         const qint64 at = RunReport::clockNs() - readMsAgo * 1000000;
-        QMetaObject::invokeMethod(&source, [&source, at, bytes] { emit source.chunkArrived(at, bytes); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                &source, [&source, at, bytes] { emit source.chunkArrived(at, bytes); }, Qt::QueuedConnection);
     };
 
     QSignalSpy shown(&throttle, &ReplotThrottle::shown);

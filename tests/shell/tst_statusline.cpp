@@ -48,7 +48,8 @@ void tst_StatusLine::fieldsOfEachProgram_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("absent");
     QTest::addRow("viewer_ext") << int(StatusLine::CrcErrors | StatusLine::EndErrors) << false
-                                << QStringList{"Отключено", "Байт: 140", "Кадров: 9", "Ошибки CRC: 2", "Ошибки конца: 1"}
+                                << QStringList{"Отключено", "Байт: 140", "Кадров: 9", "Ошибки CRC: 2",
+                                               "Ошибки конца: 1"}
                                 << QStringList{"Ресинхр.", "Записей"};
     QTest::addRow("viewer") << int(StatusLine::Resyncs) << true
                             << QStringList{"Отключено", "Байт: 140", "Записей: 9", "Ресинхр.: 4"}
@@ -168,8 +169,10 @@ void tst_StatusLine::extraFieldComesBeforeTheAge()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     line.refresh();
     const QString text = line.text();
-    QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) > text.indexOf(QStringLiteral("Ресинхр.")), qPrintable(text));
-    QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) < text.indexOf(QStringLiteral("Последний")), qPrintable(text));
+    QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) > text.indexOf(QStringLiteral("Ресинхр.")),
+             qPrintable(text));
+    QVERIFY2(text.indexOf(QStringLiteral("Запись: 12 КБ")) < text.indexOf(QStringLiteral("Последний")),
+             qPrintable(text));
     QVERIFY(extra->isVisibleTo(&window));
 }
 
@@ -247,7 +250,8 @@ void tst_StatusLine::narrowBarGivesWayByRank()
             QVERIFY2(detail.count(ellipsis) >= 1, qPrintable(detail));
         }
     }
-    QVERIFY2(sawWhole > 0 && sawDevice > 0 && sawCut > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(sawWhole).arg(sawDevice).arg(sawCut)));
+    QVERIFY2(sawWhole > 0 && sawDevice > 0 && sawCut > 0,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(sawWhole).arg(sawDevice).arg(sawCut)));
 }
 
 void tst_StatusLine::shortenedNames_data()
@@ -256,14 +260,20 @@ void tst_StatusLine::shortenedNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("chars");
     QTest::addColumn<QString>("kept");
-    QTest::addRow("by-id port, roomy") << "port" << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 60
+    QTest::addRow("by-id port, roomy") << "port"
+                                       << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 60
                                        << "usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
-    QTest::addRow("by-id port, tight") << "port" << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 24
+    QTest::addRow("by-id port, tight") << "port"
+                                       << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0" << 24
                                        << "A10K3XYZ-if00-port0";
-    QTest::addRow("short port") << "port" << "/dev/ttyUSB0" << 14 << "ttyUSB0";
-    QTest::addRow("recording") << "file" << "2026_12_13 22_49_34_rx.vcap" << 12 << "2026_12_13 22_49_34";
-    QTest::addRow("older recording") << "file" << "session-2026-12-13_22-49-34_rx.vcap" << 20 << "2026-12-13_22-49-34";
-    QTest::addRow("file without a time") << "file" << "bench_run_of_the_long_afternoon.vcap" << 16 << ".vcap";
+    QTest::addRow("short port") << "port"
+                                << "/dev/ttyUSB0" << 14 << "ttyUSB0";
+    QTest::addRow("recording") << "file"
+                               << "2026_12_13 22_49_34_rx.vcap" << 12 << "2026_12_13 22_49_34";
+    QTest::addRow("older recording") << "file"
+                                     << "session-2026-12-13_22-49-34_rx.vcap" << 20 << "2026-12-13_22-49-34";
+    QTest::addRow("file without a time") << "file"
+                                         << "bench_run_of_the_long_afternoon.vcap" << 16 << ".vcap";
 }
 
 // Shortened names keep what tells them apart.
@@ -280,7 +290,8 @@ void tst_StatusLine::shortenedNames()
     QVERIFY2(shown.contains(kept), qPrintable(shown));
     // Only the stamp of a file may overrun the room, never by more than itself.
     const QString ellipsis(QChar(0x2026));
-    const int most = kind == QLatin1String("port") ? width : qMax(width, metrics.horizontalAdvance(ellipsis + kept + ellipsis));
+    const int most =
+            kind == QLatin1String("port") ? width : qMax(width, metrics.horizontalAdvance(ellipsis + kept + ellipsis));
     QVERIFY2(metrics.horizontalAdvance(shown) <= most, qPrintable(shown));
     if (shown != name)
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));

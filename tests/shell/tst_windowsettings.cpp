@@ -115,11 +115,16 @@ void tst_WindowSettings::notAPlainFileIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("link to a plain file") << "link" << "ссылка";
-    QTest::addRow("link to nothing") << "dangling" << "ссылка";
-    QTest::addRow("FIFO") << "fifo" << "не обычный файл";
-    QTest::addRow("folder") << "folder" << "не обычный файл";
-    QTest::addRow("oversized junk") << "oversized" << "больше 1048576 байт";
+    QTest::addRow("link to a plain file") << "link"
+                                          << "ссылка";
+    QTest::addRow("link to nothing") << "dangling"
+                                     << "ссылка";
+    QTest::addRow("FIFO") << "fifo"
+                          << "не обычный файл";
+    QTest::addRow("folder") << "folder"
+                            << "не обычный файл";
+    QTest::addRow("oversized junk") << "oversized"
+                                    << "больше 1048576 байт";
 }
 
 // Read, a link would be followed and a FIFO would block the start; written, the link's target
@@ -240,10 +245,14 @@ void tst_WindowSettings::rememberedPortComesBack_data()
 {
     QTest::addColumn<QString>("remembered");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("listed port") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
-    QTest::addRow("serial server") << "tcp://bench-pi.local:3333" << "tcp://bench-pi.local:3333";
-    QTest::addRow("rfc2217 server") << "rfc2217://10.0.0.7:2217" << "rfc2217://10.0.0.7:2217";
-    QTest::addRow("adapter that is gone") << "/dev/ttyACM9" << "/dev/ttyS0";
+    QTest::addRow("listed port") << "/dev/ttyUSB0"
+                                 << "/dev/ttyUSB0";
+    QTest::addRow("serial server") << "tcp://bench-pi.local:3333"
+                                   << "tcp://bench-pi.local:3333";
+    QTest::addRow("rfc2217 server") << "rfc2217://10.0.0.7:2217"
+                                    << "rfc2217://10.0.0.7:2217";
+    QTest::addRow("adapter that is gone") << "/dev/ttyACM9"
+                                          << "/dev/ttyS0";
 }
 
 void tst_WindowSettings::rememberedPortComesBack()
@@ -271,7 +280,11 @@ void tst_WindowSettings::geometryStaysOnTheScreen()
     w.settings->restore();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(available.contains(w.window.frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.window.x()).arg(w.window.y()).arg(w.window.width()).arg(w.window.height())));
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(w.window.x())
+                                .arg(w.window.y())
+                                .arg(w.window.width())
+                                .arg(w.window.height())));
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTRY_VERIFY(available.contains(w.window.frameGeometry()));

@@ -30,7 +30,8 @@ QString Ser2NetServer::url() const
 
 bool Ser2NetServer::start(bool openTestEnd)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")})
+    if (QStandardPaths::findExecutable(QStringLiteral("ser2net"),
+                                       {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")})
                 .isEmpty()) {
         failure = QStringLiteral("ser2net is not installed (scripts/setup.sh installs it)");
         return false;
@@ -72,9 +73,10 @@ bool Ser2NetServer::startServer()
                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     // -n: in the foreground, -u: no UUCP lock files, -P: a pid file of its own, not the system's.
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(ser2net, {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"),
-                           dir.filePath(QStringLiteral("ser2net.yaml")), QStringLiteral("-P"),
-                           dir.filePath(QStringLiteral("ser2net.pid"))});
+    server.start(ser2net,
+                 {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"),
+                  dir.filePath(QStringLiteral("ser2net.yaml")), QStringLiteral("-P"),
+                  dir.filePath(QStringLiteral("ser2net.pid"))});
     if (!server.waitForStarted(5000)) {
         failure = QStringLiteral("ser2net did not start: ") + server.errorString();
         return false;

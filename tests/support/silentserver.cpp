@@ -13,13 +13,13 @@ SilentServer::SilentServer()
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener < 0)
         return;
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     // A backlog of 0 lets one connection complete; the filler takes it and is never accepted.
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(listener, 0) != 0
-            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
         ::close(listener);
         listener = -1;
         return;

@@ -36,9 +36,9 @@ bool VirtualSerialLine::start(bool openTestEnd)
     }
     const QString testEnd = testPath();
     socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + devicePath(),
-                 QStringLiteral("pty,raw,echo=0,link=") + testEnd});
+    socat.start(
+            QStringLiteral("socat"),
+            {QStringLiteral("pty,raw,echo=0,link=") + devicePath(), QStringLiteral("pty,raw,echo=0,link=") + testEnd});
     if (!socat.waitForStarted(5000)) {
         failure = QStringLiteral("socat did not start: ") + socat.errorString();
         return false;
@@ -61,7 +61,7 @@ bool VirtualSerialLine::start(bool openTestEnd)
         failure = QStringLiteral("cannot open the test end");
         return false;
     }
-    termios tio {};
+    termios tio{};
     if (tcgetattr(fd, &tio) == 0) {
         cfmakeraw(&tio);
         tcsetattr(fd, TCSANOW, &tio);
@@ -121,7 +121,7 @@ bool VirtualSerialLine::write(const QByteArray &bytes)
         } else {
             if (waited.elapsed() > 10000)
                 return false;
-            pollfd pfd {fd, POLLOUT, 0};
+            pollfd pfd{fd, POLLOUT, 0};
             ::poll(&pfd, 1, 50);
         }
     }
@@ -134,7 +134,7 @@ QByteArray VirtualSerialLine::read(int count, int timeoutMs)
     QElapsedTimer waited;
     waited.start();
     while (got.size() < count && waited.elapsed() < timeoutMs) {
-        pollfd pfd {fd, POLLIN, 0};
+        pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, 20) > 0) {
             char buf[4096];
             const ssize_t n = ::read(fd, buf, sizeof buf);

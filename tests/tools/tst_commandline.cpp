@@ -49,7 +49,8 @@ void tst_CommandLine::parse_data()
     QTest::addColumn<bool>("connectNow");
     QTest::addColumn<QString>("output");
     QTest::addRow("nothing") << QStringList{"prog"} << true << 0 << "" << false << "";
-    QTest::addRow("port") << QStringList{"prog", "--port", "/dev/ttyUSB0"} << true << 0 << "/dev/ttyUSB0" << false << "";
+    QTest::addRow("port") << QStringList{"prog", "--port", "/dev/ttyUSB0"} << true << 0 << "/dev/ttyUSB0" << false
+                          << "";
     QTest::addRow("port=") << QStringList{"prog", "--port=/dev/serial/by-id/usb-FTDI_1-if00-port0"} << true << 0
                            << "/dev/serial/by-id/usb-FTDI_1-if00-port0" << false << "";
     QTest::addRow("port and connect") << QStringList{"prog", "--connect", "--port", "COM3"} << true << 0 << "COM3"
@@ -180,7 +181,8 @@ void tst_CommandLine::programLanguage_data()
         const QByteArray name = p.first.toLatin1();
         QTest::addRow("%s: C locale is Russian", name.constData()) << p.second << "C.UTF-8" << QStringList{} << false;
         QTest::addRow("%s: English system", name.constData()) << p.second << "en_US.UTF-8" << QStringList{} << true;
-        QTest::addRow("%s: --lang en", name.constData()) << p.second << "C.UTF-8" << QStringList{"--lang", "en"} << true;
+        QTest::addRow("%s: --lang en", name.constData())
+                << p.second << "C.UTF-8" << QStringList{"--lang", "en"} << true;
         QTest::addRow("%s: --lang ru on an English system", name.constData())
                 << p.second << "en_US.UTF-8" << QStringList{"--lang=ru"} << false;
     }
@@ -229,7 +231,8 @@ void tst_CommandLine::refusedCommandLines_data()
     const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
     for (const auto &p : programs) {
         const QByteArray name = p.first.toLatin1();
-        QTest::addRow("%s: empty --port", name.constData()) << p.second << QStringList{"--port", "", "--connect"} << "--port";
+        QTest::addRow("%s: empty --port", name.constData())
+                << p.second << QStringList{"--port", "", "--connect"} << "--port";
         QTest::addRow("%s: empty --port=", name.constData()) << p.second << QStringList{"--port="} << "--port";
         QTest::addRow("%s: empty --replay", name.constData()) << p.second << QStringList{"--replay", ""} << "--replay";
         QTest::addRow("%s: second --replay", name.constData())
@@ -260,7 +263,8 @@ void tst_CommandLine::refusedCommandLines()
     QVERIFY2(err.contains(inStderr), qPrintable(err));
     // One line of ours (Qt's platform may warn about its run-time folder besides).
     QStringList ours = err.split(QLatin1Char('\n'), QtCompat::skipEmptyParts);
-    ours.erase(std::remove_if(ours.begin(), ours.end(), [](const QString &l) { return l.startsWith(QLatin1String("QStandardPaths:")); }),
+    ours.erase(std::remove_if(ours.begin(), ours.end(),
+                              [](const QString &l) { return l.startsWith(QLatin1String("QStandardPaths:")); }),
                ours.end());
     QCOMPARE(ours.size(), 1);
 }
@@ -278,7 +282,8 @@ void tst_CommandLine::answersWithoutDisplay_data()
         QTest::addRow("%s: --version", name.constData()) << p.second << QStringList{"--version"} << "1.0";
         QTest::addRow("%s: --help-all", name.constData()) << p.second << QStringList{"--help-all"} << "-platform";
         QTest::addRow("%s: --help after options", name.constData())
-                << p.second << QStringList{"--port", "/dev/ttyUSB0", "--lang", "en", "--help"} << "Port selected at start.";
+                << p.second << QStringList{"--port", "/dev/ttyUSB0", "--lang", "en", "--help"}
+                << "Port selected at start.";
     }
 }
 

@@ -123,14 +123,13 @@ void tst_Decode::inputs_data()
             << QStringList{"--failures"} << badCrc + hex("AA") + result5 << 0
             << QStringList{"crc_error", "end_error", "result"}
             << "29 bytes, 1 frames, 1 end-sequence errors, 1 checksum errors, 1 resyncs";
-    QTest::addRow("unknown identifier")
-            << QStringList() << DeviceFrames::trackerFrame(0x0700, hex("00000000000000")) << 0
-            << QStringList{"unknown"} << "1 frames";
-    QTest::addRow("height records")
-            << QStringList{"--device", "viewer"}
-            << DeviceFrames::heightRecord(1.5) + DeviceFrames::heightRecord(2.25) + hex("33")
+    QTest::addRow("unknown identifier") << QStringList() << DeviceFrames::trackerFrame(0x0700, hex("00000000000000"))
+                                        << 0 << QStringList{"unknown"} << "1 frames";
+    QTest::addRow("height records") << QStringList{"--device", "viewer"}
+                                    << DeviceFrames::heightRecord(1.5) + DeviceFrames::heightRecord(2.25) + hex("33")
                     + DeviceFrames::heightRecord(3) + DeviceFrames::heightRecord(4)
-            << 0 << QStringList{"height", "height", "height"} << "25 bytes, 3 records, 1 resyncs";
+                                    << 0 << QStringList{"height", "height", "height"}
+                                    << "25 bytes, 3 records, 1 resyncs";
     QTest::addRow("nothing at all") << QStringList() << QByteArray() << 0 << QStringList() << "0 bytes, 0 frames";
     QTest::addRow("missing file") << QStringList{"/nonexistent/x.vcap"} << QByteArray() << 1 << QStringList()
                                   << "no such file";
@@ -143,8 +142,8 @@ void tst_Decode::inputs_data()
     QTest::addRow("failures of height records") << QStringList{"-d", "viewer", "--failures"} << QByteArray() << 2
                                                 << QStringList() << "--failures is for viewer_ext";
     QTest::addRow("two inputs") << QStringList{"a", "b"} << QByteArray() << 2 << QStringList() << "one input";
-    QTest::addRow("record without a port") << QStringList{"--record", "x.vcap"} << QByteArray() << 2
-                                           << QStringList() << "--record goes with --port";
+    QTest::addRow("record without a port")
+            << QStringList{"--record", "x.vcap"} << QByteArray() << 2 << QStringList() << "--record goes with --port";
     QTest::addRow("port that does not exist") << QStringList{"--port", "/dev/nonexistent-tty"} << QByteArray() << 1
                                               << QStringList() << "cannot open /dev/nonexistent-tty";
 }
@@ -192,8 +191,9 @@ void tst_Decode::recordingTimesAndPauses()
              run.rows.value(1).constData());
 
     // The same bytes as a raw file have no times and no pauses: the first record is cut by the stray byte.
-    const Run rawRun = decode({"-d", "viewer", file("pauses.bin", DeviceFrames::heightRecord(12.34) + "\x01"
-                                                                    + DeviceFrames::heightRecord(5.0))});
+    const Run rawRun =
+            decode({"-d", "viewer",
+                    file("pauses.bin", DeviceFrames::heightRecord(12.34) + "\x01" + DeviceFrames::heightRecord(5.0))});
     QCOMPARE(column(rawRun, 4), QStringList{"5"});
     QCOMPARE(column(rawRun, 1), QStringList{""});
 }
@@ -232,8 +232,8 @@ void tst_Decode::portWithRecording()
     QTRY_VERIFY(QFileInfo::exists(recording));
     QByteArray sent;
     for (int i = 0; i < 20; ++i) {
-        const QByteArray chunk = (i % 5 == 2 ? hex("AA") : QByteArray()) + header3 + object7 + object7 + object7
-                + result5;
+        const QByteArray chunk =
+                (i % 5 == 2 ? hex("AA") : QByteArray()) + header3 + object7 + object7 + object7 + result5;
         sent += chunk;
         QVERIFY(line.write(chunk));
         QTest::qWait(10);

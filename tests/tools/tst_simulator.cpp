@@ -39,24 +39,37 @@ void tst_Simulator::options_data()
 
     QTest::addRow("stdout") << QStringList{"--stdout"} << "";
     QTest::addRow("port") << QStringList{"--port", "/dev/null"} << "";
-    QTest::addRow("neither output") << QStringList{} << "give exactly one of --port <path>, --stdout and --listen <port>";
-    QTest::addRow("both outputs") << QStringList{"--stdout", "--port", "/x"} << "give exactly one of --port <path>, --stdout and --listen <port>";
-    QTest::addRow("port and listen") << QStringList{"--listen", "4001", "--port", "/x"} << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("neither output") << QStringList{}
+                                    << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("both outputs") << QStringList{"--stdout", "--port", "/x"}
+                                  << "give exactly one of --port <path>, --stdout and --listen <port>";
+    QTest::addRow("port and listen") << QStringList{"--listen", "4001", "--port", "/x"}
+                                     << "give exactly one of --port <path>, --stdout and --listen <port>";
     QTest::addRow("listen") << QStringList{"--listen", "127.0.0.1:4001"} << "";
-    QTest::addRow("listen port 0") << QStringList{"--listen", "0"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"0\"";
-    QTest::addRow("listen without port") << QStringList{"--listen", "host:"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"host:\"";
-    QTest::addRow("unknown device") << QStringList{"--stdout", "--device", "radar"} << "--device is viewer_ext or viewer, not \"radar\"";
-    QTest::addRow("share above 1") << QStringList{"--stdout", "--bad-crc", "1.5"} << "--bad-crc takes a share between 0 and 1, not \"1.5\"";
-    QTest::addRow("bad rate") << QStringList{"--stdout", "--rate", "fast"} << "--rate takes a positive number or \"max\", not \"fast\"";
-    QTest::addRow("objects out of range") << QStringList{"--stdout", "--objects", "300"} << "--objects takes a number from 0 to 255";
+    QTest::addRow("listen port 0") << QStringList{
+            "--listen", "0"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"0\"";
+    QTest::addRow("listen without port") << QStringList{
+            "--listen",
+            "host:"} << "--listen takes a TCP port from 1 to 65535, with a host before it if wanted, not \"host:\"";
+    QTest::addRow("unknown device") << QStringList{"--stdout", "--device", "radar"}
+                                    << "--device is viewer_ext or viewer, not \"radar\"";
+    QTest::addRow("share above 1") << QStringList{"--stdout", "--bad-crc", "1.5"}
+                                   << "--bad-crc takes a share between 0 and 1, not \"1.5\"";
+    QTest::addRow("bad rate") << QStringList{"--stdout", "--rate", "fast"}
+                              << "--rate takes a positive number or \"max\", not \"fast\"";
+    QTest::addRow("objects out of range")
+            << QStringList{"--stdout", "--objects", "300"} << "--objects takes a number from 0 to 255";
     QTest::addRow("checksum faults on heights")
             << QStringList{"--stdout", "--device", "viewer", "--bad-end", "0.1"}
             << "height records have no checksum or end sequence: --bad-crc and --bad-end are for viewer_ext";
-    QTest::addRow("loop without replay") << QStringList{"--stdout", "--loop"} << "--loop and --byte-rate go with --replay";
+    QTest::addRow("loop without replay") << QStringList{"--stdout", "--loop"}
+                                         << "--loop and --byte-rate go with --replay";
     QTest::addRow("even pieces") << QStringList{"--stdout", "--even-bytes", "3"} << "";
-    QTest::addRow("even pieces of 0") << QStringList{"--stdout", "--even-bytes", "0"} << "--even-bytes takes a number from 1 to 64";
-    QTest::addRow("even and random pieces") << QStringList{"--stdout", "--even-bytes", "3", "--random-chunks"}
-                                            << "--even-bytes and --random-chunks are two ways of cutting the stream: give one";
+    QTest::addRow("even pieces of 0") << QStringList{"--stdout", "--even-bytes", "0"}
+                                      << "--even-bytes takes a number from 1 to 64";
+    QTest::addRow("even and random pieces")
+            << QStringList{"--stdout", "--even-bytes", "3", "--random-chunks"}
+            << "--even-bytes and --random-chunks are two ways of cutting the stream: give one";
     QTest::addRow("stray argument") << QStringList{"--stdout", "extra"} << "unexpected argument \"extra\"";
     QTest::addRow("unknown option") << QStringList{"--stdout", "--fast"} << "Unknown option 'fast'.";
 }
@@ -79,12 +92,13 @@ void tst_Simulator::lineRates()
     QVERIFY(SimOptions::parse({"vandor-sim", "--stdout", "--rate", "max"}, &o, &message, &help));
     // 115200 baud, 11 bits a byte, 14-byte frames, five frames a measurement: 748 frames/s.
     QCOMPARE(qRound(o.rate * 5), 748);
-    QVERIFY(SimOptions::parse({"vandor-sim", "--stdout", "--device", "viewer", "--rate", "99999"}, &o, &message, &help));
+    QVERIFY(SimOptions::parse({"vandor-sim", "--stdout", "--device", "viewer", "--rate", "99999"}, &o, &message,
+                              &help));
     QCOMPARE(qRound(o.rate), 1920);
     QVERIFY(SimOptions::parse({"vandor-sim", "--stdout", "--help"}, &o, &message, &help));
-    for (const char *option : {"--device", "--port", "--stdout", "--rate", "--objects", "--bad-crc", "--bad-end", "--stray",
-                               "--lose-byte", "--random-chunks", "--replay", "--byte-rate", "--loop", "--count",
-                               "--duration", "--seed"})
+    for (const char *option :
+         {"--device", "--port", "--stdout", "--rate", "--objects", "--bad-crc", "--bad-end", "--stray", "--lose-byte",
+          "--random-chunks", "--replay", "--byte-rate", "--loop", "--count", "--duration", "--seed"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
@@ -197,7 +211,8 @@ void tst_Simulator::captureIsReplayedAtItsTiming()
     refused.start(QStringLiteral(VANDOR_SIM_PATH), {"--stdout", "--replay", capture, "--byte-rate", "100"});
     QVERIFY(refused.waitForFinished(10000));
     QCOMPARE(refused.exitCode(), 3);
-    QVERIFY(QString::fromLocal8Bit(refused.readAllStandardError()).contains(QStringLiteral("--byte-rate is for raw files")));
+    QVERIFY(QString::fromLocal8Bit(refused.readAllStandardError())
+                    .contains(QStringLiteral("--byte-rate is for raw files")));
 }
 
 void tst_Simulator::damagedCaptureIsReplayedUpToTheDamage()
@@ -284,7 +299,8 @@ void tst_Simulator::unopenablePortIsAClearError()
     sim.start(QStringLiteral(VANDOR_SIM_PATH), {"--port", "/nonexistent/ttyX"});
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 3);
-    QVERIFY(QString::fromLocal8Bit(sim.readAllStandardError()).startsWith(QStringLiteral("vandor-sim: cannot open /nonexistent/ttyX: ")));
+    QVERIFY(QString::fromLocal8Bit(sim.readAllStandardError())
+                    .startsWith(QStringLiteral("vandor-sim: cannot open /nonexistent/ttyX: ")));
 }
 
 void tst_Simulator::listeningServesTheSameStream()
@@ -303,7 +319,8 @@ void tst_Simulator::listeningServesTheSameStream()
               QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port)} + stream);
     QVERIFY(sim.waitForStarted(10000));
     QTcpSocket first;
-    QTRY_VERIFY_WITH_TIMEOUT((first.abort(), first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(200)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (first.abort(), first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(200)), 5000);
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(second.waitForConnected(2000));

@@ -40,8 +40,8 @@ ProgramUnderTest describe()
     p.startSizeIsCentral = true;
     p.plottedValues = [](const MainWindow *w) { return w->PlotValues(); };
 
-    p.decodeCounts =
-            QRegularExpression(QStringLiteral("(?<bytes>\\d+) bytes, (?<frames>\\d+) records, (?<resyncs>\\d+) resyncs"));
+    p.decodeCounts = QRegularExpression(
+            QStringLiteral("(?<bytes>\\d+) bytes, (?<frames>\\d+) records, (?<resyncs>\\d+) resyncs"));
     // The window keeps heights as float.
     p.decodedValues = [](const QList<QByteArray> &rows) {
         QVector<double> values;

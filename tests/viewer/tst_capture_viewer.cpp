@@ -23,7 +23,8 @@
 
 namespace {
 
-template<typename T> T *child(QWidget *window, const char *name)
+template<typename T>
+T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1String(name));
 }

@@ -25,7 +25,11 @@ private slots:
 
 private:
     void connectWindow();
-    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
 
     VirtualSerialLine *line = nullptr;
     MainWindow *window = nullptr;
@@ -52,7 +56,9 @@ void tst_E2EViewer::connectWindow()
 {
     QCOMPARE(child<QComboBox>("comboBox_list_port")->currentText(), line->devicePath());
     child<QPushButton>("pushButton_connect_to_rs485")->click();
-    QTRY_VERIFY(child<QTextEdit>("textEdit_log")->toPlainText().contains(QStringLiteral("Connected to ") + line->devicePath()));
+    QTRY_VERIFY(child<QTextEdit>("textEdit_log")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Connected to ") + line->devicePath()));
 }
 
 void tst_E2EViewer::heightsShowUp()
@@ -60,8 +66,8 @@ void tst_E2EViewer::heightsShowUp()
     connectWindow();
     auto *lamp = child<QRadioButton>("radioButton_rx_byte_status");
     SimulatorProcess sim;
-    QVERIFY(sim.run({"--device", "viewer", "--port", line->testPath(), "--rate", "200", "--count", "1300",
-                     "--random-chunks"}));
+    QVERIFY(sim.run(
+            {"--device", "viewer", "--port", line->testPath(), "--rate", "200", "--count", "1300", "--random-chunks"}));
     QTRY_VERIFY(lamp->isChecked());
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().messages, 1300);
@@ -80,8 +86,8 @@ void tst_E2EViewer::lostBytesCostOnlyTheirRecords()
 {
     connectWindow();
     SimulatorProcess sim;
-    QVERIFY(sim.run({"--device", "viewer", "--port", line->testPath(), "--rate", "500", "--count", "900",
-                     "--lose-byte", "0.02", "--stray", "0.02", "--seed", "3"}));
+    QVERIFY(sim.run({"--device", "viewer", "--port", line->testPath(), "--rate", "500", "--count", "900", "--lose-byte",
+                     "0.02", "--stray", "0.02", "--seed", "3"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY(s.lostBytes > 0 && s.stray > 0);

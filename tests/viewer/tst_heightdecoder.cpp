@@ -60,22 +60,20 @@ void tst_HeightDecoder::records_data()
             << QList<QByteArray>{QByteArray::fromHex("FE00FEFE0000") + r100} << QVector<float>{652.78f, 100} << 0;
     // One byte of the 200 m record lost: no invented height, the good 300 m record kept.
     QTest::addRow("lost byte inside a record")
-            << QList<QByteArray>{r100 + r200.left(2) + r200.mid(3) + r300 + r310}
-            << QVector<float>{100, 300, 310} << 1;
-    QTest::addRow("lost lead byte")
-            << QList<QByteArray>{r310 + r100 + r200.mid(1) + r300 + r310} << QVector<float>{310, 300, 310} << 1;
+            << QList<QByteArray>{r100 + r200.left(2) + r200.mid(3) + r300 + r310} << QVector<float>{100, 300, 310} << 1;
+    QTest::addRow("lost lead byte") << QList<QByteArray>{r310 + r100 + r200.mid(1) + r300 + r310}
+                                    << QVector<float>{310, 300, 310} << 1;
     // An extra byte after a record leaves its end unconfirmed, so it goes too.
     QTest::addRow("extra byte between records")
-            << QList<QByteArray>{r100 + r200 + QByteArray::fromHex("77") + r300 + r310}
-            << QVector<float>{100, 300, 310} << 1;
+            << QList<QByteArray>{r100 + r200 + QByteArray::fromHex("77") + r300 + r310} << QVector<float>{100, 300, 310}
+            << 1;
     // A lead byte right after a record confirms it; the false leads after it are dropped.
     QTest::addRow("garbage with lead bytes between records")
             << QList<QByteArray>{r100 + r200 + QByteArray::fromHex("FE01FE02") + r300 + r310}
             << QVector<float>{100, 200, 300, 310} << 1;
-    QTest::addRow("two separate faults")
-            << QList<QByteArray>{r100 + r200 + QByteArray::fromHex("11") + r300 + r310 + QByteArray::fromHex("22")
-                                 + r100 + r200}
-            << QVector<float>{100, 300, 100, 200} << 2;
+    QTest::addRow("two separate faults") << QList<QByteArray>{r100 + r200 + QByteArray::fromHex("11") + r300 + r310
+                                                              + QByteArray::fromHex("22") + r100 + r200}
+                                         << QVector<float>{100, 300, 100, 200} << 2;
     QTest::addRow("a pause inside a record shows nothing")
             << QList<QByteArray>{r100 + r200.left(4)} << QVector<float>{100} << 0;
 }

@@ -124,8 +124,8 @@ void tst_HeightPlot::plotAsSetUp()
 
 void tst_HeightPlot::curveShowsTheSweep_data()
 {
-    QTest::addColumn<int>("before");    // records before the pause
-    QTest::addColumn<int>("during");    // records while paused
+    QTest::addColumn<int>("before");     // records before the pause
+    QTest::addColumn<int>("during");     // records while paused
     QTest::addColumn<int>("shownFirst"); // the first record the curve shows at the end
     QTest::addColumn<int>("shown");      // how many it shows
     QTest::addRow("part of a sweep") << 7 << 0 << 0 << 7;
@@ -191,8 +191,8 @@ void tst_HeightPlot::readoutText_data()
     QTest::addColumn<QString>("text");
     QTest::addRow("the first record") << 3 << -1 << 0 << "Высота: 1.50 м\nЗапись 1, 13:14:15.016";
     QTest::addRow("a later record") << 3 << -1 << 2 << "Высота: 3.50 м\nЗапись 3, 13:14:17.016";
-    QTest::addRow("the last of a full sweep") << points << -1 << points - 1
-                                              << "Высота: 10.50 м\nЗапись 10, 13:14:24.016";
+    QTest::addRow("the last of a full sweep")
+            << points << -1 << points - 1 << "Высота: 10.50 м\nЗапись 10, 13:14:24.016";
     // A pause that holds an ended sweep: its times are no longer kept, so none is shown.
     QTest::addRow("frozen on an ended sweep") << points + 2 << points << 4 << "Высота: 5.50 м\nЗапись 5";
     QTest::addRow("frozen within the sweep") << 6 << 3 << 1 << "Высота: 2.50 м\nЗапись 2";

@@ -1,10 +1,10 @@
 // viewer's plot controls through the real window: pause, fit, reset view, a picture, CSV, keys.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolTip>
@@ -13,13 +13,13 @@
 #include <qcustomplot.h>
 
 #include "csvcheck.h"
-#include "smalldisk.h"
 #include "deviceframes.h"
 #include "heightdecoder.h"
 #include "heightfeed.h"
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
+#include "smalldisk.h"
 #include "valuereadout.h"
 #include "windowprobe.h"
 
@@ -179,12 +179,15 @@ void tst_PlotControlViewer::csvHoldsThePreviousAndTheCurrentSweep()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("heights.csv"));
     QVERIFY(window->ExportCsv(path));
-    QTRY_COMPARE(logLines(), QStringList{QStringLiteral("CSV сохранён: %1, строк данных: 1003").arg(QDir::toNativeSeparators(path))});
+    QTRY_COMPARE(
+            logLines(),
+            QStringList{QStringLiteral("CSV сохранён: %1, строк данных: 1003").arg(QDir::toNativeSeparators(path))});
 
     QString error;
     const QJsonObject csv = CsvCheck::read(path, &error);
     QVERIFY2(!csv.isEmpty(), qPrintable(error));
-    QCOMPARE(csv.value("header").toArray().toVariantList(), (QVariantList{"sweep", "record", "time_iso", "t_s", "height_m"}));
+    QCOMPARE(csv.value("header").toArray().toVariantList(),
+             (QVariantList{"sweep", "record", "time_iso", "t_s", "height_m"}));
     QVERIFY(csv.value("bad_rows").toArray().isEmpty());
     const QJsonArray rows = csv.value("rows").toArray();
     const QJsonArray times = csv.value("epoch_ms").toArray();
@@ -277,7 +280,8 @@ void tst_PlotControlViewer::fullDiskLeavesNoFile()
     QVERIFY(!saved);
     QCOMPARE(disk.files(), QStringList());
     QTRY_COMPARE(logLines().size(), 1);
-    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
+    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: "))
+                     && logLines().at(0).contains(QDir::toNativeSeparators(path))
                      && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
              qPrintable(logLines().at(0)));
 }

@@ -2,14 +2,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QSerialPort>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QMenuBar>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -64,7 +64,11 @@ private slots:
 private:
     QStringList logLines() const;
     void feed(const QByteArray &chunk);
-    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
     QPoint pointOnPart(QCPAxis *axis, QCPAxis::SelectablePart part) const;
 
     MainWindow *window = nullptr;
@@ -317,8 +321,10 @@ void tst_Viewer::failedOpenGivesOneLineWithTheReason_data()
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("no such port") << false << "/nonexistent/ttyVIEWER2" << "порт /nonexistent/ttyVIEWER2 не найден";
-    QTest::addRow("opened by another program") << true << "" << "порт %1 занят другой программой";
+    QTest::addRow("no such port") << false << "/nonexistent/ttyVIEWER2"
+                                  << "порт /nonexistent/ttyVIEWER2 не найден";
+    QTest::addRow("opened by another program") << true << ""
+                                               << "порт %1 занят другой программой";
     // A name cannot break its line in two or forge one.
     QTest::addRow("control characters in the name")
             << false << "/nonexistent/tty\n12:00:00.000: Connected to /dev/ttyS0\x1b[2J"
@@ -370,7 +376,8 @@ void tst_Viewer::lostLineIsToldOnceAndOnePressReconnects()
     const QStringList loss = logLines().mid(2);
     QVERIFY2(loss.at(0).startsWith(QStringLiteral("Связь с портом %1 потеряна (").arg(line.devicePath())),
              qPrintable(loss.at(0)));
-    QCOMPARE(loss.mid(1), (QStringList{QStringLiteral("Disconnected of ") + line.devicePath(), "Устройство отключено"}));
+    QCOMPARE(loss.mid(1),
+             (QStringList{QStringLiteral("Disconnected of ") + line.devicePath(), "Устройство отключено"}));
     QTest::qWait(300);
     QCOMPARE(logLines().size(), 5);
 
@@ -458,8 +465,7 @@ void tst_Viewer::twoByIdNamesCanBeToldApart()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The long names do not widen the window.
-    QCOMPARE(window->size(),
-             QSize(680, 460) + QSize(0, window->menuBar()->height() + window->statusBar()->height()));
+    QCOMPARE(window->size(), QSize(680, 460) + QSize(0, window->menuBar()->height() + window->statusBar()->height()));
 
     auto *box = child<QComboBox>("comboBox_list_port");
     auto *edit = qobject_cast<ElidingLineEdit *>(box->lineEdit());

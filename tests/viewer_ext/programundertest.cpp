@@ -54,9 +54,9 @@ ProgramUnderTest describe()
     // Results are what slot 0 plots.
     p.plottedValues = [](const MainWindow *w) { return w->GraphPlotter()->Values(0); };
 
-    p.decodeCounts = QRegularExpression(QStringLiteral(
-            "(?<bytes>\\d+) bytes, (?<frames>\\d+) frames, (?<endErrors>\\d+) end-sequence errors, "
-            "(?<crcErrors>\\d+) checksum errors"));
+    p.decodeCounts = QRegularExpression(
+            QStringLiteral("(?<bytes>\\d+) bytes, (?<frames>\\d+) frames, (?<endErrors>\\d+) end-sequence errors, "
+                           "(?<crcErrors>\\d+) checksum errors"));
     p.decodedValues = [](const QList<QByteArray> &rows) {
         QVector<double> values;
         for (const QByteArray &row : rows) {

@@ -43,7 +43,8 @@ struct Seen
     int endLines = 0;
 };
 
-template<typename T> T *child(QWidget *window, const char *name)
+template<typename T>
+T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1String(name));
 }
@@ -175,7 +176,8 @@ QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, See
         return QString();
     // A busy second's summary of error lines comes when that second is over.
     const LinkCounters counted = window->Status()->shown();
-    for (int i = 0; i < 30 && !(seen(window).crcLines == counted.crcErrors && seen(window).endLines == counted.endErrors); ++i)
+    for (int i = 0;
+         i < 30 && !(seen(window).crcLines == counted.crcErrors && seen(window).endLines == counted.endErrors); ++i)
         QTest::qWait(100);
     *live = seen(window);
     return file;
@@ -232,7 +234,10 @@ void tst_CaptureViewerExt::recordedSessionReplaysTheSame()
         for (int i = 0; i < live.keys[g].size(); ++i)
             QVERIFY2(qAbs(replayed.keys[g][i] - live.keys[g][i]) < 0.2,
                      qPrintable(QStringLiteral("slot %1 point %2: %3 live, %4 replayed")
-                                        .arg(g).arg(i).arg(live.keys[g][i]).arg(replayed.keys[g][i])));
+                                        .arg(g)
+                                        .arg(i)
+                                        .arg(live.keys[g][i])
+                                        .arg(replayed.keys[g][i])));
     }
     const QStringList lines = WindowProbe::logLines(child<QTextEdit>(window, "textEdit_log"));
     QVERIFY2(lines.filter(QStringLiteral("Воспроизведение окончено: ")).size() == 1, qPrintable(lines.join('\n')));
@@ -493,12 +498,12 @@ void tst_CaptureViewerExt::extremeTimesAndWaits_data()
     QTest::addColumn<QString>("logPart");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 day = 24LL * 3600 * 1000000;
-    QTest::addRow("start at the lowest 64-bit time") << std::numeric_limits<qint64>::min() << qint64(1000) << 0.0 << 0
-                                                     << false << "время её начала";
-    QTest::addRow("start at the highest 64-bit time") << std::numeric_limits<qint64>::max() << qint64(1000) << 0.0 << 0
-                                                      << false << "время её начала";
-    QTest::addRow("a record beyond the year 9999") << now << std::numeric_limits<qint64>::max() / 2 << 0.0 << 1
-                                                   << false << "время записи вне лет 1-9999";
+    QTest::addRow("start at the lowest 64-bit time")
+            << std::numeric_limits<qint64>::min() << qint64(1000) << 0.0 << 0 << false << "время её начала";
+    QTest::addRow("start at the highest 64-bit time")
+            << std::numeric_limits<qint64>::max() << qint64(1000) << 0.0 << 0 << false << "время её начала";
+    QTest::addRow("a record beyond the year 9999")
+            << now << std::numeric_limits<qint64>::max() / 2 << 0.0 << 1 << false << "время записи вне лет 1-9999";
     QTest::addRow("a gap of 30 days as recorded") << now << 30 * day << 1.0 << 1 << true << "скорость ×1";
     QTest::addRow("speed 1e-9") << now << qint64(1000) << 1e-9 << 1 << true << "скорость ×1e-09";
 }

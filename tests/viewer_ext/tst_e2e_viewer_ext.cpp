@@ -39,7 +39,11 @@ private:
     void connectWindow();
     int logCount(const QString &text) const;
     FrameErrors errors() const { return FrameErrors::inLog(child<QTextEdit>("textEdit_log")->toPlainText()); }
-    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
 
     VirtualSerialLine *line = nullptr;
     MainWindow *window = nullptr;
@@ -80,8 +84,8 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
     connectWindow();
     child<QCheckBox>("checkBox_VisibleObj")->click();
     SimulatorProcess sim;
-    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "40", "--objects", "3",
-                     "--random-chunks"}));
+    QVERIFY(sim.run(
+            {"--port", line->testPath(), "--rate", "50", "--count", "40", "--objects", "3", "--random-chunks"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().messages, 40);
 
@@ -95,7 +99,8 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
     // Table and label show the last measurement once the next picture is made.
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     auto *labelWidget = child<QLabel>("label_rezult");
-    const QRegularExpression label(QStringLiteral("^Резальтат \\(D/V/SNR\\): \\d+\\(см\\) / -?\\d+\\.\\d\\(м/с\\) / \\d+ $"));
+    const QRegularExpression label(
+            QStringLiteral("^Резальтат \\(D/V/SNR\\): \\d+\\(см\\) / -?\\d+\\.\\d\\(м/с\\) / \\d+ $"));
     const QString lastR = QString::number(plotter->Values(0).last(), 'f', 0);
     QTRY_COMPARE(labelWidget->text().section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0), lastR);
     QVERIFY2(label.match(labelWidget->text()).hasMatch(), qPrintable(labelWidget->text()));
@@ -171,8 +176,8 @@ void tst_E2EViewerExt::noiseCostsNoFrame()
     // Each frame a little different, so that each one shown is known to be its own.
     QByteArray stream;
     for (int i = 0; i < 10; ++i) {
-        const QByteArray frame = DeviceFrames::trackerFrame(0x070D, QByteArray::fromHex("0500") + char(10 + i)
-                                                                    + QByteArray::fromHex("00000000"));
+        const QByteArray frame = DeviceFrames::trackerFrame(
+                0x070D, QByteArray::fromHex("0500") + char(10 + i) + QByteArray::fromHex("00000000"));
         stream += noise + frame;
         QVERIFY(line->write(noise + frame));
         QTest::qWait(50);
@@ -194,8 +199,8 @@ void tst_E2EViewerExt::fakeFramesAndStrayBytesCostNoMeasurement()
     connectWindow();
     child<QCheckBox>("checkBox_VisibleObj")->click();
     SimulatorProcess sim;
-    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "max", "--count", "600", "--objects", "3",
-                     "--stray", "0.1", "--fake-frames", "0.1", "--seed", "11"}));
+    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "max", "--count", "600", "--objects", "3", "--stray", "0.1",
+                     "--fake-frames", "0.1", "--seed", "11"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.stray > 100 && s.fakeFrames > 100 && s.dropped == 0, qPrintable(sim.errorOutput()));
@@ -244,8 +249,8 @@ void tst_E2EViewerExt::evenStreamNeverShowsAnEmptyTable()
             grabs << table->viewport()->grab(table->visualItemRect(table->item(0, 0))).toImage();
     });
     SimulatorProcess sim;
-    QVERIFY(sim.run({"--port", line->testPath(), "--rate", "max", "--objects", "3", "--even-bytes", "4",
-                     "--duration", "2.5"}));
+    QVERIFY(sim.run(
+            {"--port", line->testPath(), "--rate", "max", "--objects", "3", "--even-bytes", "4", "--duration", "2.5"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     // What is still on its way reaches a few more pictures.
     QTest::qWait(300);

@@ -28,7 +28,11 @@ struct Recorder
                          [this](QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size) {
                              QString e = QStringLiteral("objs %1:").arg(size);
                              for (int i = 0; i < id.size(); ++i)
-                                 e += QStringLiteral(" %1/%2/%3/%4").arg(id[i]).arg(double(r[i])).arg(double(v[i])).arg(double(snr[i]));
+                                 e += QStringLiteral(" %1/%2/%3/%4")
+                                              .arg(id[i])
+                                              .arg(double(r[i]))
+                                              .arg(double(v[i]))
+                                              .arg(double(snr[i]));
                              events << e;
                          });
         QObject::connect(top, &SerialTop::rcvSels, [this](int id, float r, float v, float snr) {
@@ -98,11 +102,10 @@ void tst_FrameDecoder::streams_data()
     QTest::addRow("header and three objects")
             << header3 + object7 + object7 + object7 << QStringList{"new", "objs 3: " + obj + " " + obj + " " + obj};
     QTest::addRow("result") << result5 << QStringList{sel};
-    QTest::addRow("result between objects")
-            << header3 + object7 + result5 + object7 + object7
-            << QStringList{"new", sel, "objs 3: " + obj + " " + obj + " " + obj};
-    QTest::addRow("header of 0 reports no list") << frame(0x070B, hex("00000000000000")) + object7
-                                                 << QStringList{"new"};
+    QTest::addRow("result between objects") << header3 + object7 + result5 + object7 + object7
+                                            << QStringList{"new", sel, "objs 3: " + obj + " " + obj + " " + obj};
+    QTest::addRow("header of 0 reports no list")
+            << frame(0x070B, hex("00000000000000")) + object7 << QStringList{"new"};
     QTest::addRow("objects beyond the count are not reported")
             << frame(0x070B, hex("01000000000000")) + object7 + object7 << QStringList{"new", "objs 1: " + obj};
     QTest::addRow("objects before any header are never reported") << object7 + object7 << QStringList();
@@ -112,8 +115,8 @@ void tst_FrameDecoder::streams_data()
     // A measurement cut short is shown as far as it came when the next one begins, and said.
     QTest::addRow("a header ends a short measurement")
             << header3 + object7 + object7 + header3
-            << QStringList{"new", "objs 2: " + obj + " " + obj, "log Неполное измерение: объявлено объектов 3, пришло 2",
-                           "new"};
+            << QStringList{"new", "objs 2: " + obj + " " + obj,
+                           "log Неполное измерение: объявлено объектов 3, пришло 2", "new"};
     QTest::addRow("a header ends a measurement that got no object")
             << header3 + result5 + header3
             << QStringList{"new", sel, "log Неполное измерение: объявлено объектов 3, пришло 0", "new"};
@@ -124,31 +127,28 @@ void tst_FrameDecoder::streams_data()
     QTest::addRow("bad end sequence, then a good frame")
             << badEnd + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
     QTest::addRow("both faults report the end sequence only") << bothBad << QStringList{"log Ошибка EndSequence!!!"};
-    QTest::addRow("a bad frame leaves the object list alone")
-            << header3 + object7 + badCrc + object7 + object7
-            << QStringList{"new", "log Ошибка CRC!!!", "objs 3: " + obj + " " + obj + " " + obj};
-    QTest::addRow("unknown id with a good checksum is silent") << frame(0x0700, hex("051ED204000014")) + result5
-                                                               << QStringList{sel};
+    QTest::addRow("a bad frame leaves the object list alone") << header3 + object7 + badCrc + object7
+                    + object7 << QStringList{"new", "log Ошибка CRC!!!", "objs 3: " + obj + " " + obj + " " + obj};
+    QTest::addRow("unknown id with a good checksum is silent")
+            << frame(0x0700, hex("051ED204000014")) + result5 << QStringList{sel};
     QTest::addRow("AA 00 AA AA: the frame starts at the pair") << hex("AA00") + result5 << QStringList{sel};
     QTest::addRow("stray bytes before a frame") << hex("0102035555") + result5 << QStringList{sel};
     // The third AA is first taken as the identifier's low byte; that candidate fails and the
     // search goes on from its second byte, where the real frame starts.
-    QTest::addRow("three AA in a row")
-            << hex("AA") + result5 + result5 << QStringList{"log Ошибка EndSequence!!!", sel, sel};
+    QTest::addRow("three AA in a row") << hex("AA") + result5 + result5
+                                       << QStringList{"log Ошибка EndSequence!!!", sel, sel};
     // Noise before a frame costs no frame; each false start is still counted and logged once.
     QTest::addRow("noise 00 AA") << hex("00AA") + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
-    QTest::addRow("noise AA AA 01 02")
-            << hex("AAAA0102") + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
-    QTest::addRow("noise AA AA AA")
-            << hex("AAAAAA") + result5
-            << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", sel};
+    QTest::addRow("noise AA AA 01 02") << hex("AAAA0102") + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
+    QTest::addRow("noise AA AA AA") << hex("AAAAAA") + result5
+                                    << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!",
+                                                   "log Ошибка EndSequence!!!", sel};
     QTest::addRow("the first 7 bytes of a frame")
             << result5.left(7) + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
     QTest::addRow("the first 13 bytes of a frame")
             << result5.left(13) + result5 << QStringList{"log Ошибка EndSequence!!!", sel};
-    QTest::addRow("AA AA just before a frame's end")
-            << result5.left(11) + hex("AAAA") + result5.mid(12) + result5
-            << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", sel};
+    QTest::addRow("AA AA just before a frame's end") << result5.left(11) + hex("AAAA") + result5.mid(12)
+                    + result5 << QStringList{"log Ошибка EndSequence!!!", "log Ошибка EndSequence!!!", sel};
     QTest::addRow("a bad checksum hides no frame inside it")
             << badCrc + header3 << QStringList{"log Ошибка CRC!!!", "new"};
 }
@@ -250,14 +250,17 @@ void tst_FrameDecoder::reportedObjectsAreACopy()
 {
     SerialTop top;
     QList<QVector<float>> distances;
-    connect(&top, &SerialTop::rcvObjs, this,
+    connect(
+            &top, &SerialTop::rcvObjs, this,
             [&](QVector<int>, QVector<float> r, QVector<float>, QVector<float>, int) { distances << r; },
             Qt::QueuedConnection);
     // Two measurements decoded before the receiver runs: each keeps its own values.
-    feed(&top, frame(0x070B, hex("02000000000000")) + frame(0x070C, hex("01000A00000000"))
-                       + frame(0x070C, hex("02001400000000")));
-    feed(&top, frame(0x070B, hex("02000000000000")) + frame(0x070C, hex("03001E00000000"))
-                       + frame(0x070C, hex("04002800000000")));
+    feed(&top,
+         frame(0x070B, hex("02000000000000")) + frame(0x070C, hex("01000A00000000"))
+                 + frame(0x070C, hex("02001400000000")));
+    feed(&top,
+         frame(0x070B, hex("02000000000000")) + frame(0x070C, hex("03001E00000000"))
+                 + frame(0x070C, hex("04002800000000")));
     QTRY_COMPARE(distances.size(), 2);
     QCOMPARE(distances.at(0), (QVector<float>{10, 20}));
     QCOMPARE(distances.at(1), (QVector<float>{30, 40}));
@@ -292,8 +295,9 @@ void tst_FrameDecoder::rxByteLineComesFirstAndOnlyWhenEnabled()
     feed(&top, hex("0A"));
     top.SetLogRxByteEn(0);
     feed(&top, result5);
-    QCOMPARE(rec.events, (QStringList{"log RxByte:AA AA 0B 07 ", "log RxByte:05 1E D2 04 00 00 14 00 55 55 ",
-                                       "log Ошибка CRC!!!", "log RxByte:0A ", "sel 5/1234/1/30"}));
+    QCOMPARE(rec.events,
+             (QStringList{"log RxByte:AA AA 0B 07 ", "log RxByte:05 1E D2 04 00 00 14 00 55 55 ", "log Ошибка CRC!!!",
+                          "log RxByte:0A ", "sel 5/1234/1/30"}));
 }
 
 // A flood of bad frames: the first few lines of a second as they are, the rest in one line.
@@ -309,9 +313,9 @@ void tst_FrameDecoder::aBusySecondIsSummarised()
     for (int i = 0; i < 10; ++i)
         stream += badCrc + badEnd;
     feed(&top, stream + result5);
-    QCOMPARE(rec.events.mid(0, 6), (QStringList{"log Ошибка CRC!!!", "log Ошибка EndSequence!!!", "log Ошибка CRC!!!",
-                                                 "log Ошибка EndSequence!!!", "log Ошибка CRC!!!",
-                                                 "sel 5/1234/1/30"}));
+    QCOMPARE(rec.events.mid(0, 6),
+             (QStringList{"log Ошибка CRC!!!", "log Ошибка EndSequence!!!", "log Ошибка CRC!!!",
+                          "log Ошибка EndSequence!!!", "log Ошибка CRC!!!", "sel 5/1234/1/30"}));
     QTRY_COMPARE_WITH_TIMEOUT(rec.events.size(), 7, 2000);
     QCOMPARE(rec.events.at(6), QStringLiteral("log Ещё таких строк за секунду: 15 (EndSequence: 8, CRC: 7)"));
 

@@ -1,7 +1,7 @@
 // The time plot controller on a real QCustomPlot, with an injected clock.
 #include <QSignalSpy>
-#include <cmath>
 #include <QtTest>
+#include <cmath>
 
 #include <qcustomplot.h>
 
@@ -101,8 +101,9 @@ void tst_GraphPlotter::setUpState()
     QCOMPARE(time->tickLabelRotation(), 30.0);
     // Elapsed time in whole steps: every label names the second its tick stands at.
     QStringList labels = time->tickVectorLabels().toList();
-    QCOMPARE(labels, (QStringList{"00:00:00", "00:00:02", "00:00:04", "00:00:06", "00:00:08", "00:00:10",
-                                  "00:00:12", "00:00:14", "00:00:16", "00:00:18", "00:00:20"}));
+    QCOMPARE(labels,
+             (QStringList{"00:00:00", "00:00:02", "00:00:04", "00:00:06", "00:00:08", "00:00:10", "00:00:12",
+                          "00:00:14", "00:00:16", "00:00:18", "00:00:20"}));
     time->setRange(3595, 3615);
     plot->replot();
     labels = time->tickVectorLabels().toList();

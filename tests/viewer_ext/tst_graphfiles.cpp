@@ -141,7 +141,8 @@ void tst_GraphFiles::workedExampleByteForByte()
 
     const QStringList files = plotter->LastSaveFiles();
     QCOMPARE(files.size(), 2);
-    const QRegularExpression name(QStringLiteral("^!!log/(\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d)_graphs\\.(txt|bin)$"));
+    const QRegularExpression name(
+            QStringLiteral("^!!log/(\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d)_graphs\\.(txt|bin)$"));
     const QRegularExpressionMatch txtName = name.match(files.at(0));
     const QRegularExpressionMatch binName = name.match(files.at(1));
     QVERIFY2(txtName.hasMatch() && binName.hasMatch(), qPrintable(files.join(' ')));
@@ -154,15 +155,15 @@ void tst_GraphFiles::workedExampleByteForByte()
 
     const QString expected = QStringLiteral("Заголовок; test\n") + QStringLiteral("time; value;").repeated(20)
             + QStringLiteral("\n1.500000;120.000000;1.500000;300.000000;") + emptyCells(18)
-            + QStringLiteral("\n2.250000;121.500000;1.500000;310.000000;") + emptyCells(18)
-            + QStringLiteral("\n") + emptyCells(1) + QStringLiteral("2.250000;305.000000;") + emptyCells(18)
-            + QStringLiteral("\n");
+            + QStringLiteral("\n2.250000;121.500000;1.500000;310.000000;") + emptyCells(18) + QStringLiteral("\n")
+            + emptyCells(1) + QStringLiteral("2.250000;305.000000;") + emptyCells(18) + QStringLiteral("\n");
     QCOMPARE(QString::fromUtf8(readFile(files.at(0))), expected);
     QCOMPARE(QStringLiteral("time; value;").repeated(20).size(), 240);
 
     const QByteArray bin = readFile(files.at(1));
     QCOMPARE(bin.size(), 60);
-    QCOMPARE(bin.left(24).toHex(' '), QByteArray("00 00 00 00 00 00 c0 3f 00 00 f0 42 01 00 00 00 00 00 c0 3f 00 00 96 43"));
+    QCOMPARE(bin.left(24).toHex(' '),
+             QByteArray("00 00 00 00 00 00 c0 3f 00 00 f0 42 01 00 00 00 00 00 c0 3f 00 00 96 43"));
     QCOMPARE(bin.mid(24), record(0, 2.25f, 121.5f) + record(1, 1.5f, 310) + record(1, 2.25f, 305));
 }
 
@@ -233,7 +234,7 @@ void tst_GraphFiles::roundTrip()
 void tst_GraphFiles::badBinaryFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("path"); // empty: the bytes are written to a file of the test's own
+    QTest::addColumn<QString>("path");      // empty: the bytes are written to a file of the test's own
     QTest::addColumn<QList<int>>("counts"); // points per slot 0..2 after the load; slot 1 held one before
     QTest::addColumn<QString>("report");
 
@@ -250,7 +251,7 @@ void tst_GraphFiles::badBinaryFiles_data()
                              << "nothing loaded (the file is empty)" + kept;
     QTest::addRow("11 bytes") << a.left(11) << QString() << QList<int>{0, 1, 0}
                               << "0 points loaded, 1 records skipped (an incomplete record of 11 bytes at the end)"
-                                         + kept;
+                    + kept;
     QTest::addRow("13 bytes") << a + "x" << QString() << QList<int>{1, 0, 0}
                               << "1 points loaded, 1 records skipped (an incomplete record of 1 bytes at the end)";
     QTest::addRow("25 bytes") << a + b + "x" << QString() << QList<int>{1, 0, 1}
@@ -259,15 +260,14 @@ void tst_GraphFiles::badBinaryFiles_data()
                                      << "2 points loaded, 1 records skipped (1 with a slot outside 0..19)";
     QTest::addRow("slot 20 skipped") << record(20, 3, 30) + a << QString() << QList<int>{1, 0, 0}
                                      << "1 points loaded, 1 records skipped (1 with a slot outside 0..19)";
-    QTest::addRow("slot 2^31-1 and a tail") << record(0x7FFFFFFF, 3, 30) + b + "xyz" << QString()
-                                            << QList<int>{0, 0, 1}
+    QTest::addRow("slot 2^31-1 and a tail") << record(0x7FFFFFFF, 3, 30) + b + "xyz" << QString() << QList<int>{0, 0, 1}
                                             << "1 points loaded, 2 records skipped (1 with a slot outside 0..19, "
                                                "an incomplete record of 3 bytes at the end)";
     QTest::addRow("only bad slots") << record(20, 1, 1) + record(-5, 1, 1) << QString() << QList<int>{0, 1, 0}
                                     << "0 points loaded, 2 records skipped (2 with a slot outside 0..19)" + kept;
     QTest::addRow("NaN and infinite kept")
-            << record(0, 1, qQNaN()) + record(0, qInf(), 5) + record(0, qQNaN(), 6) + record(0, 2, -qInf())
-            << QString() << QList<int>{4, 0, 0} << "4 points loaded, 0 records skipped";
+            << record(0, 1, qQNaN()) + record(0, qInf(), 5) + record(0, qQNaN(), 6) + record(0, 2, -qInf()) << QString()
+            << QList<int>{4, 0, 0} << "4 points loaded, 0 records skipped";
 }
 
 void tst_GraphFiles::badBinaryFiles()
@@ -292,7 +292,9 @@ void tst_GraphFiles::badBinaryFiles()
 
     QCOMPARE(log.count(), 1);
     const QString line = log.at(0).at(0).toString();
-    QCOMPARE(line, QStringLiteral("Graphs from %1: %2").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), report));
+    QCOMPARE(line,
+             QStringLiteral("Graphs from %1: %2")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), report));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(plotter->Keys(i).size(), counts.at(i));
         // What the graph shows is what the store holds, for every slot the file fed or not.
@@ -412,7 +414,8 @@ void tst_GraphFiles::fileSizeLimit()
     } else {
         QCOMPARE(plotter->Keys(0).size(), 0);
         QCOMPARE(plotter->Keys(3).size(), 1); // the plot before the load is kept
-        QVERIFY2(line.endsWith(QStringLiteral(" records, more than the 1000000 points the plot holds); the plot is kept")),
+        QVERIFY2(line.endsWith(
+                         QStringLiteral(" records, more than the 1000000 points the plot holds); the plot is kept")),
                  qPrintable(line));
         QVERIFY2(line.contains(QString::number(bytes / 12)), qPrintable(line));
     }
@@ -492,18 +495,18 @@ void tst_GraphFiles::failedSaveLeavesNoFile_data()
 {
     QTest::addColumn<QString>("txtPattern");
     QTest::addColumn<QString>("binPattern");
-    QTest::addColumn<int>("sizeLimit"); // 0: none
+    QTest::addColumn<int>("sizeLimit");   // 0: none
     QTest::addColumn<QString>("failing"); // the file the report names
     QTest::addColumn<QString>("reason");
 
     const QString txt = QStringLiteral("!!log/%1_graphs.txt");
     const QString bin = QStringLiteral("!!log/%1_graphs.bin");
-    QTest::addRow("no folder for the text file") << "nolog/%1_graphs.txt" << bin << 0
-                                                 << "nolog/2024_06_15 14_03_07_graphs.txt"
-                                                 << "No such file or directory";
-    QTest::addRow("binary file cannot be created") << txt << "nolog/%1_graphs.bin" << 0
-                                                   << "nolog/2024_06_15 14_03_07_graphs.bin"
-                                                   << "No such file or directory";
+    QTest::addRow("no folder for the text file")
+            << "nolog/%1_graphs.txt" << bin << 0 << "nolog/2024_06_15 14_03_07_graphs.txt"
+            << "No such file or directory";
+    QTest::addRow("binary file cannot be created")
+            << txt << "nolog/%1_graphs.bin" << 0 << "nolog/2024_06_15 14_03_07_graphs.bin"
+            << "No such file or directory";
     QTest::addRow("disk full in the middle") << txt << bin << 20000 << "!!log/2024_06_15 14_03_07_graphs.txt"
                                              << "File too large";
 }
@@ -537,8 +540,9 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
                                  QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
     }
     QVERIFY(!saved.ok);
-    QCOMPARE(saved.report, QStringLiteral("Ошибка: графики не сохранены: %1: %2")
-                                   .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(failing)), reason));
+    QCOMPARE(saved.report,
+             QStringLiteral("Ошибка: графики не сохранены: %1: %2")
+                     .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(failing)), reason));
     QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList{"earlier_graphs.txt"});
     QCOMPARE(readFile(earlier.fileName()), QByteArray("kept\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("nolog")));
@@ -591,9 +595,10 @@ void tst_GraphFiles::contextMenuSavesAndReportsFiles()
     });
     emit plotWidget->customContextMenuRequested(QPoint(50, 50));
     // The plot's controls and the CSV export come first, the graph files last.
-    QCOMPARE(entries, (QStringList{"Пауза", "Вписать по данным", "Следить за данными", "Исходный вид",
-                                   "Очистить график", "Сохранить изображение…", "Экспорт CSV…", "Сохранить графики",
-                                   "Загрузить графики из файла..."}));
+    QCOMPARE(entries,
+             (QStringList{"Пауза", "Вписать по данным", "Следить за данными", "Исходный вид", "Очистить график",
+                          "Сохранить изображение…", "Экспорт CSV…", "Сохранить графики",
+                          "Загрузить графики из файла..."}));
 
     const QStringList saved = QDir(QStringLiteral("!!log")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(saved.size(), 2);

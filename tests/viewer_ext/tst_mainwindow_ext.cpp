@@ -64,7 +64,11 @@ private slots:
 
 private:
     QStringList logLines() const;
-    template<typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
     void connectTo(const QString &port);
 
     MainWindow *window = nullptr;
@@ -102,19 +106,45 @@ void tst_MainWindowExt::formObjects_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
-    QTest::addRow("label_rezult") << "label_rezult" << "QLabel" << "Результат (D/V/SNR):";
-    QTest::addRow("groupBox_4") << "groupBox_4" << "QGroupBox" << "Параметры соединения";
-    QTest::addRow("label_4") << "label_4" << "QLabel" << "Порт";
-    QTest::addRow("comboBox_com_list") << "comboBox_com_list" << "QComboBox" << "";
-    QTest::addRow("pushButton_com_scan") << "pushButton_com_scan" << "QPushButton" << "";
-    QTest::addRow("toolButton_connect") << "toolButton_connect" << "QToolButton" << "...";
-    QTest::addRow("checkBox_LogRxByte") << "checkBox_LogRxByte" << "QCheckBox" << "Отображать принятые байты";
-    QTest::addRow("label_3") << "label_3" << "QLabel" << "Объекты";
-    QTest::addRow("checkBox_VisibleObj") << "checkBox_VisibleObj" << "QCheckBox" << "Отображать";
-    QTest::addRow("tableWidget_Tracker") << "tableWidget_Tracker" << "QTableWidget" << "";
-    QTest::addRow("widget_plot") << "widget_plot" << "QCustomPlot" << "";
-    QTest::addRow("textEdit_log") << "textEdit_log" << "QTextEdit" << "";
-    QTest::addRow("centralWidget") << "centralWidget" << "QWidget" << "";
+    QTest::addRow("label_rezult") << "label_rezult"
+                                  << "QLabel"
+                                  << "Результат (D/V/SNR):";
+    QTest::addRow("groupBox_4") << "groupBox_4"
+                                << "QGroupBox"
+                                << "Параметры соединения";
+    QTest::addRow("label_4") << "label_4"
+                             << "QLabel"
+                             << "Порт";
+    QTest::addRow("comboBox_com_list") << "comboBox_com_list"
+                                       << "QComboBox"
+                                       << "";
+    QTest::addRow("pushButton_com_scan") << "pushButton_com_scan"
+                                         << "QPushButton"
+                                         << "";
+    QTest::addRow("toolButton_connect") << "toolButton_connect"
+                                        << "QToolButton"
+                                        << "...";
+    QTest::addRow("checkBox_LogRxByte") << "checkBox_LogRxByte"
+                                        << "QCheckBox"
+                                        << "Отображать принятые байты";
+    QTest::addRow("label_3") << "label_3"
+                             << "QLabel"
+                             << "Объекты";
+    QTest::addRow("checkBox_VisibleObj") << "checkBox_VisibleObj"
+                                         << "QCheckBox"
+                                         << "Отображать";
+    QTest::addRow("tableWidget_Tracker") << "tableWidget_Tracker"
+                                         << "QTableWidget"
+                                         << "";
+    QTest::addRow("widget_plot") << "widget_plot"
+                                 << "QCustomPlot"
+                                 << "";
+    QTest::addRow("textEdit_log") << "textEdit_log"
+                                  << "QTextEdit"
+                                  << "";
+    QTest::addRow("centralWidget") << "centralWidget"
+                                   << "QWidget"
+                                   << "";
 }
 
 void tst_MainWindowExt::formObjects()
@@ -152,7 +182,8 @@ void tst_MainWindowExt::windowProperties()
     QVERIFY(connectButton->focusPolicy() & Qt::TabFocus);
     // Distinct pictures for the two states.
     const QIcon icon = connectButton->icon();
-    QVERIFY(icon.pixmap(32, QIcon::Normal, QIcon::Off).toImage() != icon.pixmap(32, QIcon::Normal, QIcon::On).toImage());
+    QVERIFY(icon.pixmap(32, QIcon::Normal, QIcon::Off).toImage()
+            != icon.pixmap(32, QIcon::Normal, QIcon::On).toImage());
     QVERIFY(!child<QPushButton>("pushButton_com_scan")->icon().isNull());
     QVERIFY(child<QComboBox>("comboBox_com_list")->isEditable());
 
@@ -308,7 +339,8 @@ void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
     QVERIFY(line.write(QByteArray::fromHex("AAAA0B07030000000000000355 55") + object + object + object + bad
                        + QByteArray::fromHex("AAAA0D07051ED204000014 0D5555")));
 
-    QTRY_COMPARE(child<QLabel>("label_rezult")->text(), QStringLiteral("Резальтат (D/V/SNR): 1234(см) / 1.0(м/с) / 30 "));
+    QTRY_COMPARE(child<QLabel>("label_rezult")->text(),
+                 QStringLiteral("Резальтат (D/V/SNR): 1234(см) / 1.0(м/с) / 30 "));
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(table->item(r, 0)->text(), QStringLiteral("7"));
         QCOMPARE(table->item(r, 1)->text(), QStringLiteral("1234"));
@@ -416,8 +448,8 @@ void tst_MainWindowExt::plotRestartsWhenFull()
                                           Q_ARG(int, count)));
     };
     auto result = [this] {
-        QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 300.f),
-                                          Q_ARG(float, 0.f), Q_ARG(float, 0.f)));
+        QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 300.f), Q_ARG(float, 0.f),
+                                          Q_ARG(float, 0.f)));
     };
     const int limit = int(MainWindow::plotPointLimit);
     result();
@@ -491,8 +523,8 @@ void tst_MainWindowExt::longPortNameLeavesTheResultWhole()
     auto *group = child<QGroupBox>("groupBox_4");
     const int widthBefore = label->width();
     // The widest result the frames can carry.
-    QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 65535.0f),
-                                      Q_ARG(float, -51.2f), Q_ARG(float, 255.0f)));
+    QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, 65535.0f), Q_ARG(float, -51.2f),
+                                      Q_ARG(float, 255.0f)));
     QTRY_COMPARE(label->text(), QStringLiteral("Резальтат (D/V/SNR): 65535(см) / -51.2(м/с) / 255 "));
     QApplication::processEvents();
     QCOMPARE(label->width(), widthBefore);
@@ -540,9 +572,9 @@ void tst_MainWindowExt::splitterGivesTheLogRoom()
 
 void tst_MainWindowExt::trackerTableIsReadOnly()
 {
-    QVERIFY(QMetaObject::invokeMethod(window, "on_rcvObjs", Q_ARG(QVector<int>, QVector<int>{7}),
-                                      Q_ARG(QVector<float>, QVector<float>{1234}), Q_ARG(QVector<float>, QVector<float>{-1.5f}),
-                                      Q_ARG(QVector<float>, QVector<float>{30}), Q_ARG(int, 1)));
+    QVERIFY(QMetaObject::invokeMethod(
+            window, "on_rcvObjs", Q_ARG(QVector<int>, QVector<int>{7}), Q_ARG(QVector<float>, QVector<float>{1234}),
+            Q_ARG(QVector<float>, QVector<float>{-1.5f}), Q_ARG(QVector<float>, QVector<float>{30}), Q_ARG(int, 1)));
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("1234"));
     const QRect cell = table->visualItemRect(table->item(0, 1));

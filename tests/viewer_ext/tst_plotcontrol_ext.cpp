@@ -5,8 +5,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -18,8 +18,8 @@
 #include "mainwindow.h"
 #include "plotcontrol.h"
 #include "replotthrottle.h"
-#include "valuereadout.h"
 #include "smalldisk.h"
+#include "valuereadout.h"
 #include "virtualserialline.h"
 #include "windowprobe.h"
 
@@ -309,8 +309,10 @@ void tst_PlotControlExt::pictureFailuresAreLoggedOnce_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("no such folder") << "missing/plot.png" << "No such file or directory";
-    QTest::addRow("unknown format") << "plot.bmp" << "неизвестный формат";
+    QTest::addRow("no such folder") << "missing/plot.png"
+                                    << "No such file or directory";
+    QTest::addRow("unknown format") << "plot.bmp"
+                                    << "неизвестный формат";
 }
 
 void tst_PlotControlExt::pictureFailuresAreLoggedOnce()
@@ -321,7 +323,8 @@ void tst_PlotControlExt::pictureFailuresAreLoggedOnce()
     QVERIFY(!control->savePicture(dir.filePath(name)));
     QVERIFY(!QFileInfo::exists(dir.filePath(name)));
     QTRY_COMPARE(logLines().size(), 1);
-    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: изображение не сохранено: ")), qPrintable(logLines().at(0)));
+    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: изображение не сохранено: ")),
+             qPrintable(logLines().at(0)));
     QVERIFY2(logLines().at(0).contains(reason), qPrintable(logLines().at(0)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
@@ -396,7 +399,8 @@ void tst_PlotControlExt::csvFailureIsLoggedOnce()
     plotter->AddPointAtKey(0, 1, 2);
     QVERIFY(!window->ExportCsv(path));
     QTRY_COMPARE(logLines().size(), 1);
-    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: CSV не сохранён: %1: ").arg(QDir::toNativeSeparators(path))),
+    QVERIFY2(logLines().at(0).startsWith(
+                     QStringLiteral("Ошибка: CSV не сохранён: %1: ").arg(QDir::toNativeSeparators(path))),
              qPrintable(logLines().at(0)));
     QVERIFY(!QFileInfo::exists(path));
 }
@@ -425,7 +429,8 @@ void tst_PlotControlExt::fullDiskLeavesNoFile()
     QVERIFY(!saved);
     QCOMPARE(disk.files(), QStringList());
     QTRY_COMPARE(logLines().size(), 1);
-    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: ")) && logLines().at(0).contains(QDir::toNativeSeparators(path))
+    QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: "))
+                     && logLines().at(0).contains(QDir::toNativeSeparators(path))
                      && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
              qPrintable(logLines().at(0)));
 }
@@ -451,7 +456,8 @@ void tst_PlotControlExt::readoutShowsValueAndTime()
     QMouseEvent move(QEvent::MouseMove, at + QPointF(3, -2), plot->mapToGlobal((at + QPointF(3, -2)).toPoint()),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(plot, &move);
-    const QString time = QDateTime::fromMSecsSinceEpoch(plotter->TimeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString time =
+            QDateTime::fromMSecsSinceEpoch(plotter->TimeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
     QCOMPARE(window->GraphPlotter()->Readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
     QTRY_VERIFY(QToolTip::isVisible());
 }

@@ -115,8 +115,9 @@ void tst_SerialTopExt::missingPortFails()
     // The reason travels on the relayed worker message.
     QTRY_VERIFY(!errors.isEmpty());
     QVERIFY(errors.last().startsWith(QStringLiteral("Serial port (/nonexistent/ttyVIEWER0) open error: ")));
-    QCOMPARE(events, (QStringList{QStringLiteral("failed /nonexistent/ttyVIEWER0 %1").arg(SerialWorker::NoSuchPort),
-                                  "connected 0"}));
+    QCOMPARE(events,
+             (QStringList{QStringLiteral("failed /nonexistent/ttyVIEWER0 %1").arg(SerialWorker::NoSuchPort),
+                          "connected 0"}));
 }
 
 void tst_SerialTopExt::connectingTwiceIsRefused()

@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "deviceframes.h"
-#include "trackerframedecoder.h"
 #include "trackereventlog.h"
+#include "trackerframedecoder.h"
 #include "trackerreference.h"
 
 namespace {

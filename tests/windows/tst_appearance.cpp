@@ -18,13 +18,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "capturecontrols.h"
-#include "capturerecorder.h"
 #include "captureplayer.h"
+#include "capturerecorder.h"
 #include "contrast.h"
 #include "deviceframes.h"
 #include "mainwindow.h"
@@ -118,7 +118,11 @@ private slots:
     void savedFilesShareOneNameScheme();
 
 private:
-    template<typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    template<typename T>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
     void newWindow();
     void connectTo(const QString &port);
@@ -316,7 +320,8 @@ void tst_Appearance::statusLineKeepsWhatMatters()
     QLabel *state = statusLabelStartingWith(lead("StatusLine", "Подключено: %1"));
     QVERIFY(state);
     QVERIFY2(state->text().endsWith(QStringLiteral("A50285BI-if00-port0")), qPrintable(state->text()));
-    QVERIFY2(state->fontMetrics().horizontalAdvance(state->text()) <= state->contentsRect().width(), qPrintable(state->text()));
+    QVERIFY2(state->fontMetrics().horizontalAdvance(state->text()) <= state->contentsRect().width(),
+             qPrintable(state->text()));
     QVERIFY(state->geometry().right() < box->width());
     QLabel *recordingField = statusLabelStartingWith(lead("CaptureControls", "Запись: %1"));
     whole(recordingField);
@@ -412,8 +417,10 @@ void tst_Appearance::oldReadingsAreMarked()
         button()->click();
     for (QWidget *w : marked) {
         QTRY_VERIFY2_WITH_TIMEOUT(dimmed(w), qPrintable(w->objectName()), 5000);
-        QVERIFY2(w->toolTip().contains(lastTime) || w->toolTip().contains(QTime::currentTime().addSecs(-1).toString(QStringLiteral("HH:mm:ss"))),
-                 qPrintable(w->toolTip()));
+        QVERIFY2(
+                w->toolTip().contains(lastTime)
+                        || w->toolTip().contains(QTime::currentTime().addSecs(-1).toString(QStringLiteral("HH:mm:ss"))),
+                qPrintable(w->toolTip()));
     }
     // Dimmed is not disabled: the table still scrolls and its cells can be copied.
     QCOMPARE((QList<bool>{marked.at(0)->isEnabled(), marked.at(1)->isEnabled()}), enabled);

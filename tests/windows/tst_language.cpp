@@ -32,9 +32,15 @@ void tst_Language::windowTexts_data()
     const QString axisRu = programUnderTest().heightAxis.value("ru");
     const QString axisEn = programUnderTest().heightAxis.value("en");
     // English after Russian and back again: each choice replaces the one before.
-    QTest::addRow("ru") << "ru" << "Отображать принятые байты" << "Отключено" << axisRu << "Перейти к:";
-    QTest::addRow("en") << "en" << "Show received bytes" << "Disconnected" << axisEn << "Look in:";
-    QTest::addRow("ru again") << "ru" << "Отображать принятые байты" << "Отключено" << axisRu << "Перейти к:";
+    QTest::addRow("ru") << "ru"
+                        << "Отображать принятые байты"
+                        << "Отключено" << axisRu << "Перейти к:";
+    QTest::addRow("en") << "en"
+                        << "Show received bytes"
+                        << "Disconnected" << axisEn << "Look in:";
+    QTest::addRow("ru again") << "ru"
+                              << "Отображать принятые байты"
+                              << "Отключено" << axisRu << "Перейти к:";
 }
 
 void tst_Language::windowTexts()

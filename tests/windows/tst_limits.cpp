@@ -70,7 +70,11 @@ private slots:
     void replayKeepsItsPace();
 
 private:
-    template<typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    template<typename T>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
     QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>(QStringLiteral("textEdit_log"))); }
     int linesWith(const QString &text) const;
@@ -219,7 +223,8 @@ void tst_Limits::largeChunksKeepTheWindowAnswering()
     auto *log = child<QTextEdit>(QStringLiteral("textEdit_log"));
     QTRY_COMPARE(log->toPlainText().count(QStringLiteral("… (1048576 байт)")), chunks);
     const qint64 longest = gaps.stop();
-    qInfo("%d chunks of 1 MB replayed in %lld ms; the longest the window did not answer: %lld ms", chunks, took, longest);
+    qInfo("%d chunks of 1 MB replayed in %lld ms; the longest the window did not answer: %lld ms", chunks, took,
+          longest);
     QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
 }
 

@@ -58,7 +58,11 @@ private slots:
     void keysAndHints();
 
 private:
-    template<typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    template<typename T>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
     QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>("textEdit_log")); }
     LinkCounters counters() const { return window->Status()->shown(); }
@@ -132,8 +136,8 @@ void tst_Operator::countersMatchTheSimulator_data()
     QTest::addColumn<bool>("exact");
     QTest::addRow("clean") << QStringList{} << true;
     if (program.countsChecksums)
-        QTest::addRow("bad checksums and ends") << QStringList{"--bad-crc", "0.05", "--bad-end", "0.03", "--seed", "3"}
-                                                << true;
+        QTest::addRow("bad checksums and ends")
+                << QStringList{"--bad-crc", "0.05", "--bad-end", "0.03", "--seed", "3"} << true;
     QTest::addRow("lost bytes") << QStringList{"--lose-byte", "0.02", "--seed", "5"} << false;
 }
 
@@ -149,8 +153,9 @@ void tst_Operator::countersMatchTheSimulator()
     constexpr int messages = 300;
     constexpr int objects = 2;
     SimulatorProcess sim;
-    QVERIFY(sim.run(program.simulatorDevice + QStringList{"--port", line.testPath(), "--rate", "150", "--count", "300",
-                                            "--objects", QString::number(objects), "--random-chunks"}
+    QVERIFY(sim.run(program.simulatorDevice
+                    + QStringList{"--port", line.testPath(), "--rate", "150", "--count", "300", "--objects",
+                                  QString::number(objects), "--random-chunks"}
                     + faults));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
@@ -179,7 +184,7 @@ void tst_Operator::countersMatchTheSimulator()
     const QString bytesText = QStringLiteral("Байт: %1").arg(s.bytes);
     QTRY_VERIFY2(window->Status()->text().contains(bytesText), qPrintable(window->Status()->text()));
     QTRY_VERIFY2(window->Status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
-             qPrintable(window->Status()->text()));
+                 qPrintable(window->Status()->text()));
     if (program.countsChecksums) {
         QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки CRC: %1").arg(counters().crcErrors)));
         QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки конца: %1").arg(counters().endErrors)));
@@ -194,7 +199,8 @@ void tst_Operator::noDataWarningAfterThePause()
     connectTo(line.devicePath());
 
     SimulatorProcess sim;
-    QVERIFY(sim.run(program.simulatorDevice + QStringList{"--port", line.testPath(), "--rate", "20", "--duration", "2.5"}));
+    QVERIFY(sim.run(program.simulatorDevice
+                    + QStringList{"--port", line.testPath(), "--rate", "20", "--duration", "2.5"}));
     QTRY_VERIFY_WITH_TIMEOUT(counters().frames > 0, 5000);
     // Frames flowing: no warning while the simulator sends.
     QTest::qWait(StatusLine::silenceMs);
@@ -216,7 +222,8 @@ void tst_Operator::busyPortGivesTheBusyLine()
     VirtualSerialLine line;
     QVERIFY2(line.start(true), qPrintable(line.error()));
     SimulatorProcess holder;
-    QVERIFY(holder.run(program.simulatorDevice + QStringList{"--port", line.devicePath(), "--rate", "20", "--duration", "30"}));
+    QVERIFY(holder.run(program.simulatorDevice
+                       + QStringList{"--port", line.devicePath(), "--rate", "20", "--duration", "30"}));
     // Its bytes at our end show that it has the port open.
     QVERIFY2(!line.read(1, 5000).isEmpty(), "the simulator did not open the line");
 
@@ -315,8 +322,8 @@ void tst_Operator::settingsSurviveARestart()
         QVERIFY(program.rememberedBoxesTakeEffect(window));
     QCOMPARE(child<QComboBox>(program.portBox)->currentText(), portB);
     // Remembered where the suite's own configuration lives, under the program's name.
-    QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Vandor/")
-                          + program.name + QStringLiteral(".conf")));
+    QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Vandor/") + program.name
+                          + QStringLiteral(".conf")));
 
     // A remembered port that is not listed is not typed in: the first listed one stays current.
     qputenv("VIEWER_EXTRA_PORTS", portA.toLocal8Bit());
@@ -344,7 +351,8 @@ void tst_Operator::autoReconnectBringsDataBack()
     // Three failed retries: no new lines.
     QTest::qWait(3 * AutoReconnect::intervalMs + 200);
     const QStringList afterLoss = logLines().mid(linesBefore);
-    QVERIFY2(afterLoss.size() == 2 && afterLoss.at(0).contains(QStringLiteral("потеряна")) && afterLoss.at(1) == retrying,
+    QVERIFY2(afterLoss.size() == 2 && afterLoss.at(0).contains(QStringLiteral("потеряна"))
+                     && afterLoss.at(1) == retrying,
              qPrintable(afterLoss.join(QStringLiteral(" | "))));
 
     linesBefore = logLines().size();
@@ -407,8 +415,8 @@ void tst_Operator::keysAndHints()
             reached << w->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QStringList controls = QStringList{program.portBox, program.scanButton, program.connectButton, program.logBox,
-                                             "checkBox_autoReconnect", "textEdit_log"}
+    const QStringList controls = QStringList{program.portBox, program.scanButton,       program.connectButton,
+                                             program.logBox,  "checkBox_autoReconnect", "textEdit_log"}
             + program.ownControls;
     for (const QString &name : controls)
         QVERIFY2(reached.contains(name), qPrintable(name + QStringLiteral(" not in ") + reached.join(' ')));

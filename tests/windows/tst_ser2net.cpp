@@ -118,8 +118,7 @@ void tst_Ser2Net::sendAndExpect(Ser2NetServer &server, int count, int seed)
 void tst_Ser2Net::dataArrivesWhole_data()
 {
     QTest::addColumn<QStringList>("simulator");
-    QTest::addRow("steady, in random chunks")
-            << QStringList{"--rate", "50", "--count", "60", "--random-chunks"};
+    QTest::addRow("steady, in random chunks") << QStringList{"--rate", "50", "--count", "60", "--random-chunks"};
     QTest::addRow("full line rate") << QStringList{"--rate", "max", "--duration", "4"};
 }
 
@@ -229,10 +228,14 @@ void tst_Ser2Net::serverNotThere_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("nothing listens") << "refused" << "отказал в подключении";
-    QTest::addRow("name does not resolve") << "unknown" << "не найден";
-    QTest::addRow("no port number") << "bad" << "не понят";
-    QTest::addRow("server never answers") << "silent" << "не отвечает, попытка прекращена";
+    QTest::addRow("nothing listens") << "refused"
+                                     << "отказал в подключении";
+    QTest::addRow("name does not resolve") << "unknown"
+                                           << "не найден";
+    QTest::addRow("no port number") << "bad"
+                                    << "не понят";
+    QTest::addRow("server never answers") << "silent"
+                                          << "не отвечает, попытка прекращена";
 }
 
 void tst_Ser2Net::serverNotThere()

@@ -57,8 +57,8 @@ void tst_SmallScreen::windowFitsTheScreen()
     MainWindow *w = shownWindow();
     const QRect available = w->windowHandle()->screen()->availableGeometry();
     const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
-    qInfo("screen %dx%d at %.2f, window %dx%d, minimum %dx%d", available.width(), available.height(), scale,
-          w->width(), w->height(), w->minimumWidth(), w->minimumHeight());
+    qInfo("screen %dx%d at %.2f, window %dx%d, minimum %dx%d", available.width(), available.height(), scale, w->width(),
+          w->height(), w->minimumWidth(), w->minimumHeight());
     QVERIFY(w->minimumWidth() <= available.width());
     QVERIFY(w->minimumHeight() <= available.height());
     QVERIFY2(available.contains(w->frameGeometry()), "the window reaches past the screen");
@@ -98,14 +98,15 @@ void tst_SmallScreen::everyControlIsInside()
         ++controls;
         const QRect rect(widget->mapTo(w, QPoint(0, 0)), widget->size());
         const QString name = widget->objectName();
-        QVERIFY2(inside.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is not inside %6x%7")
-                                                           .arg(name)
-                                                           .arg(rect.x())
-                                                           .arg(rect.y())
-                                                           .arg(rect.width())
-                                                           .arg(rect.height())
-                                                           .arg(inside.width())
-                                                           .arg(inside.height())));
+        QVERIFY2(inside.contains(rect),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is not inside %6x%7")
+                                    .arg(name)
+                                    .arg(rect.x())
+                                    .arg(rect.y())
+                                    .arg(rect.width())
+                                    .arg(rect.height())
+                                    .arg(inside.width())
+                                    .arg(inside.height())));
         // Squeezed below what its layout gives it, a control would overlap its neighbours.
         QVERIFY2(!widget->size().isEmpty(), qPrintable(name));
         for (const QPair<QString, QRect> &other : qAsConst(placed)) {
@@ -149,9 +150,7 @@ void tst_SmallScreen::plotLinesScaleAlike()
     // The ink of the line drawn across device row y, in widths of a line of its colour: the
     // unbroken run of rows darker than the background around y.
     const auto inkAt = [&](int y, int gray) {
-        const auto dark = [&](int row) {
-            return row >= 0 && row < image.height() && qGray(image.pixel(x, row)) < 250;
-        };
+        const auto dark = [&](int row) { return row >= 0 && row < image.height() && qGray(image.pixel(x, row)) < 250; };
         int from = y, to = y;
         while (dark(from - 1) && y - from < 6)
             --from;
@@ -170,8 +169,7 @@ void tst_SmallScreen::plotLinesScaleAlike()
         if (y > plot->axisRect()->rect().top() + 2 && y < plot->axisRect()->rect().bottom() - 2)
             gridInks << inkAt(int(y * ratio), gridGray);
     }
-    qInfo("device pixel ratio %.2f: curve %.2f, grid lines %s device pixels", ratio, curveInk,
-          qPrintable([&] {
+    qInfo("device pixel ratio %.2f: curve %.2f, grid lines %s device pixels", ratio, curveInk, qPrintable([&] {
               QStringList widths;
               for (double ink : qAsConst(gridInks))
                   widths << QString::number(ink, 'f', 2);

@@ -12,10 +12,12 @@ bool DecodeOptions::parse(const QStringList &arguments, DecodeOptions *o, QStrin
             "the programs (.vcap), a raw byte file, standard input or a serial port; with a port it can also\n"
             "record what it reads, to be replayed in the window later. The counts go to standard error at\n"
             "the end and on Ctrl+C."));
-    parser.addPositionalArgument(QStringLiteral("input"),
-                                 QStringLiteral("A recording (.vcap) or a raw byte file; \"-\" or nothing for standard input."),
-                                 QStringLiteral("[input]"));
-    parser.addOption({{"d", "device"}, "The device: viewer_ext (tracker frames, the default) or viewer (height records).",
+    parser.addPositionalArgument(
+            QStringLiteral("input"),
+            QStringLiteral("A recording (.vcap) or a raw byte file; \"-\" or nothing for standard input."),
+            QStringLiteral("[input]"));
+    parser.addOption({{"d", "device"},
+                      "The device: viewer_ext (tracker frames, the default) or viewer (height records).",
                       "name"});
     parser.addOption({{"p", "port"}, "Read this serial port with the device's line settings until Ctrl+C.", "name"});
     parser.addOption({"record", "With --port: also write what the port brings into this recording (.vcap).", "file"});

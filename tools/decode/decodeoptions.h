@@ -10,10 +10,10 @@ struct DecodeOptions
     enum Device { Tracker, Height };
 
     Device device = Tracker;
-    QString input;          // a file, "-" for standard input; empty with a port
+    QString input; // a file, "-" for standard input; empty with a port
     QString port;
-    QString record;         // a recording of what the port brings
-    QString output;         // empty: standard output
+    QString record; // a recording of what the port brings
+    QString output; // empty: standard output
     bool failures = false;
 
     // False with a message in *error (exit status 2), or with *text set for --help and --version

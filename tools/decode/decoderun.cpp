@@ -78,7 +78,8 @@ bool DecodeRun::openOutput()
     } else {
         out = std::fopen(QFile::encodeName(options.output).constData(), "w");
         if (!out) {
-            say(QStringLiteral("cannot write %1: %2").arg(options.output, QString::fromLocal8Bit(std::strerror(errno))));
+            say(QStringLiteral("cannot write %1: %2")
+                        .arg(options.output, QString::fromLocal8Bit(std::strerror(errno))));
             return false;
         }
     }
@@ -117,7 +118,10 @@ QString DecodeRun::counts() const
                 .arg(trackerRows->crcErrors())
                 .arg(trackerDecoder.resyncs());
     }
-    return QStringLiteral("%1 bytes, %2 records, %3 resyncs").arg(bytes).arg(heightDecoder.records()).arg(heightDecoder.resyncs());
+    return QStringLiteral("%1 bytes, %2 records, %3 resyncs")
+            .arg(bytes)
+            .arg(heightDecoder.records())
+            .arg(heightDecoder.resyncs());
 }
 
 int DecodeRun::endRun(int status)
@@ -146,9 +150,10 @@ int DecodeRun::decodeInput()
     const QFileInfo info(options.input);
     if (!info.exists() || !info.isFile() || !info.isReadable()) {
         say(QStringLiteral("cannot read %1: %2")
-                    .arg(options.input, !info.exists() ? QStringLiteral("no such file")
-                                                       : !info.isFile() ? QStringLiteral("not a regular file")
-                                                                        : QStringLiteral("permission denied")));
+                    .arg(options.input,
+                         !info.exists()           ? QStringLiteral("no such file")
+                                 : !info.isFile() ? QStringLiteral("not a regular file")
+                                                  : QStringLiteral("permission denied")));
         return endRun(1);
     }
     if (CaptureReader::isCapture(options.input))
@@ -216,14 +221,13 @@ bool DecodeRun::startPort()
     // by a 20-ms pause, which must stay longer than a hand-over period, as in the window.
     worker->setGatherMs(options.device == DecodeOptions::Tracker ? 50 : 10);
     connect(worker, &SerialWorker::logRx, this, &DecodeRun::onChunk);
-    connect(worker, &SerialWorker::openFailed, this,
-            [this](int, const QString &detail) { lostReason = detail; });
+    connect(worker, &SerialWorker::openFailed, this, [this](int, const QString &detail) { lostReason = detail; });
     connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) {
         say(QStringLiteral("lost the link to %1: %2").arg(options.port, reason));
         emit finished(endRun(1));
     });
     serialPortSettings_t settings = options.device == DecodeOptions::Tracker ? LineSettings::tracker(options.port)
-                                                                               : LineSettings::height(options.port);
+                                                                             : LineSettings::height(options.port);
     if (worker->openPort(&settings) != 0) {
         say(QStringLiteral("cannot open %1: %2").arg(options.port, lostReason));
         endRun(1);

@@ -12,7 +12,7 @@ void TrackerCsv::frameDecoded(const uchar *frame)
     ++frameCount;
     const quint16 id = TrackerFrameDecoder::messageId(frame);
     const bool record = id == TrackerFrameDecoder::idObject || id == TrackerFrameDecoder::idResult;
-    out.text(id == TrackerFrameDecoder::idHeader ? "header"
+    out.text(id == TrackerFrameDecoder::idHeader           ? "header"
                      : id == TrackerFrameDecoder::idObject ? "object"
                      : id == TrackerFrameDecoder::idResult ? "result"
                                                            : "unknown");

@@ -22,8 +22,8 @@ private:
     struct Target
     {
         int id;
-        double r0;   // cm
-        double v;    // m/s, positive moving away
+        double r0; // cm
+        double v;  // m/s, positive moving away
         double snr;
     };
 

@@ -43,8 +43,8 @@ bool DeviceStreamer::open(QString *error)
     }
 
     if (options.listenPort != 0) {
-        const QHostAddress host = options.listenHost.isEmpty() ? QHostAddress(QHostAddress::Any)
-                                                               : QHostAddress(options.listenHost);
+        const QHostAddress host =
+                options.listenHost.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(options.listenHost);
         if (host.isNull() || !server.listen(host, options.listenPort)) {
             *error = QStringLiteral("cannot listen on %1:%2: %3")
                              .arg(options.listenHost.isEmpty() ? QStringLiteral("*") : options.listenHost)
@@ -217,8 +217,8 @@ void DeviceStreamer::write(const QByteArray &bytes)
 {
     int pos = 0;
     while (pos < bytes.size()) {
-        const int n = options.randomChunks ? qMin(bytes.size() - pos, 1 + int(chunkRandom.bounded(32)))
-                                           : bytes.size() - pos;
+        const int n =
+                options.randomChunks ? qMin(bytes.size() - pos, 1 + int(chunkRandom.bounded(32))) : bytes.size() - pos;
         const QByteArray chunk = bytes.mid(pos, n);
         if (server.isListening()) {
             // A copy: a client that fails a write leaves the list at once.

@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QList>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTimer>
@@ -77,8 +77,8 @@ private:
     qint64 bytesSent = 0;
     bool stopping = false;
     QByteArray evenQueue;
-    qint64 evenWritten = 0;     // bytes written by the even pace since the start
-    bool draining = false;      // everything is produced; the queue is still being written
+    qint64 evenWritten = 0; // bytes written by the even pace since the start
+    bool draining = false;  // everything is produced; the queue is still being written
 };
 
 #endif // DEVICESTREAMER_H

@@ -43,7 +43,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
             "Example, as a serial server on the network (no ser2net needed):\n"
             "  vandor-sim --device viewer_ext --listen 4001 --rate 50\n"
             "  viewer_ext --port tcp://127.0.0.1:4001 --connect"));
-    parser.addOption({{"d", "device"}, "Device to play: viewer_ext (tracker frames) or viewer (height records). Default viewer_ext.", "name"});
+    parser.addOption({{"d", "device"},
+                      "Device to play: viewer_ext (tracker frames) or viewer (height records). Default viewer_ext.",
+                      "name"});
     parser.addOption({{"p", "port"}, "Serial port or pseudo-terminal to write to.", "path"});
     parser.addOption({"stdout", "Write the byte stream to standard output instead of a port."});
     parser.addOption({"listen",
@@ -59,7 +61,8 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     parser.addOption({{"o", "objects"}, "Tracked objects per measurement, 0 to 255. Default 3.", "n"});
     parser.addOption({"bad-crc", "Share (0..1) of tracker frames sent with a wrong checksum.", "share"});
     parser.addOption({"bad-end", "Share (0..1) of tracker frames sent with a wrong end sequence.", "share"});
-    parser.addOption({"stray", "Share (0..1) of gaps between frames that get 1 to 3 stray bytes of any value.", "share"});
+    parser.addOption(
+            {"stray", "Share (0..1) of gaps between frames that get 1 to 3 stray bytes of any value.", "share"});
     parser.addOption({"fake-frames",
                       "Share (0..1) of gaps between frames that get bytes looking like a frame: a sync pair (viewer: "
                       "a lead byte) and a cut-off or damaged frame.",
@@ -75,7 +78,8 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
                       "Write the bytes of a captured file instead of generated data: a capture file recorded by "
                       "viewer_ext or viewer (at its recorded timing) or a raw byte file.",
                       "file"});
-    parser.addOption({"byte-rate", "Replay speed of a raw file in bytes per second. Default: the line's rate for --device.", "n"});
+    parser.addOption({"byte-rate",
+                      "Replay speed of a raw file in bytes per second. Default: the line's rate for --device.", "n"});
     parser.addOption({"loop", "Start the replay again at the end of the file."});
     parser.addOption({{"n", "count"}, "Stop after this many messages (or replayed bytes).", "n"});
     parser.addOption({{"t", "duration"}, "Stop after this many seconds.", "seconds"});
@@ -163,7 +167,8 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
         || !share(parser, QStringLiteral("lose-byte"), &o->loseByte, error))
         return false;
     if (o->device == DeviceModel::Height && (o->badCrc > 0 || o->badEnd > 0)) {
-        *error = QStringLiteral("height records have no checksum or end sequence: --bad-crc and --bad-end are for viewer_ext");
+        *error = QStringLiteral(
+                "height records have no checksum or end sequence: --bad-crc and --bad-end are for viewer_ext");
         return false;
     }
     o->randomChunks = parser.isSet(QStringLiteral("random-chunks"));

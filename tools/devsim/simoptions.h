@@ -15,8 +15,8 @@ struct SimOptions
     // Serves the stream to TCP clients on this port instead (0: not).
     quint16 listenPort = 0;
     QString listenHost;
-    double rate = 0;          // messages per second
-    bool maxRate = false;     // as fast as the serial line carries them
+    double rate = 0;      // messages per second
+    bool maxRate = false; // as fast as the serial line carries them
     int objects = 3;
     double badCrc = 0;
     double badEnd = 0;
@@ -24,9 +24,9 @@ struct SimOptions
     double loseByte = 0;
     double fakeFrames = 0;
     bool randomChunks = false;
-    int evenBytes = 0;        // > 0: written evenly in pieces of this many bytes at the line's pace
+    int evenBytes = 0; // > 0: written evenly in pieces of this many bytes at the line's pace
     QString replay;
-    double byteRate = 0;      // replay speed of a raw file; 0 = the line's rate
+    double byteRate = 0; // replay speed of a raw file; 0 = the line's rate
     bool byteRateSet = false;
     bool loop = false;
     qint64 count = -1;

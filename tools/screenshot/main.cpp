@@ -84,8 +84,8 @@ int main(int argc, char *argv[])
     window.show();
     wait(500);
 
-    click(&window, "toolButton_connect");             // viewer_ext
-    click(&window, "pushButton_connect_to_rs485");    // viewer
+    click(&window, "toolButton_connect");          // viewer_ext
+    click(&window, "pushButton_connect_to_rs485"); // viewer
     click(&window, "checkBox_VisibleObj");
     // A few received-byte lines in the log, then quiet again.
     click(&window, "checkBox_LogRxByte");
