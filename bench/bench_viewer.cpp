@@ -56,7 +56,7 @@ void windowPath(bool paused)
     MainWindow window;
     window.show();
     if (paused)
-        window.PlotControls()->setPaused(true);
+        window.plotControls()->setPaused(true);
     QCoreApplication::processEvents();
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plotter")));
     const double seconds = quick ? 3 : 10;

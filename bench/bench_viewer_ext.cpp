@@ -94,7 +94,7 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     MainWindow window;
     window.show();
     QCoreApplication::processEvents();
-    graph_plotter *plotter = window.GraphPlotter();
+    graph_plotter *plotter = window.graphPlotter();
     QElapsedTimer real;
     double offsetMs = 0;
     plotter->setClock([&] { return qint64(startMs + offsetMs + (real.isValid() ? real.elapsed() : 0)); });
@@ -124,7 +124,7 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     if (objectsShown)
         window.findChild<QCheckBox *>(QStringLiteral("checkBox_VisibleObj"))->click();
     if (paused)
-        window.PlotControls()->setPaused(true);
+        window.plotControls()->setPaused(true);
     QCoreApplication::processEvents();
 
     PaintCounter pictures(window.findChild<QCustomPlot *>(QStringLiteral("widget_plot")));

@@ -80,7 +80,7 @@ Shown run(const QVector<QByteArray> &chunks, bool logOn)
         nonEmpty += chunk.isEmpty() ? 0 : 1;
     if (rxLines != (logOn ? nonEmpty : 0))
         fail("not one received-byte line per chunk");
-    return Shown{window->PlotValues(), label->text(), paused};
+    return Shown{window->plotValues(), label->text(), paused};
 }
 
 QApplication *application = nullptr;

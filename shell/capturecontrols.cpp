@@ -35,15 +35,15 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
     : QObject(window)
     , window(window)
 {
-    recorder = new CaptureRecorder(this);
-    player = new CapturePlayer(this);
+    captureRecorder = new CaptureRecorder(this);
+    capturePlayer = new CapturePlayer(this);
     field = status->addField();
 
-    menu = new QMenu(tr("&Запись"), window);
+    captureMenu = new QMenu(tr("&Запись"), window);
     if (auto *bar = qobject_cast<QMenuBar *>(window->menuWidget())) {
         // Before the last menu ("Справка"), which stays last.
         const QList<QAction *> top = bar->actions();
-        bar->insertMenu(top.isEmpty() ? nullptr : top.last(), menu);
+        bar->insertMenu(top.isEmpty() ? nullptr : top.last(), captureMenu);
     } else {
         // A window without a menu bar gets a button in the status bar; a new menu bar would take
         // its height from the window's contents.
@@ -53,61 +53,61 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
         button->setToolTip(tr("Запись принятых байтов и воспроизведение записи"));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
-        button->setMenu(menu);
+        button->setMenu(captureMenu);
         // No taller than the text fields, so the status bar keeps its height.
         button->setMaximumHeight(field->sizeHint().height());
         window->statusBar()->addPermanentWidget(button);
     }
-    recordAction = menu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
-    stopRecordAction = menu->addAction(tr("Остановить запись"), recorder, &CaptureRecorder::stop);
-    menu->addSeparator();
-    replayAction = menu->addAction(tr("Открыть запись…"), this, &CaptureControls::chooseReplay);
-    speedMenu = menu->addMenu(tr("Скорость воспроизведения"));
+    recordAction = captureMenu->addAction(tr("Записывать принятые байты…"), this, &CaptureControls::chooseRecording);
+    stopRecordAction = captureMenu->addAction(tr("Остановить запись"), captureRecorder, &CaptureRecorder::stop);
+    captureMenu->addSeparator();
+    replayAction = captureMenu->addAction(tr("Открыть запись…"), this, &CaptureControls::chooseReplay);
+    speedMenu = captureMenu->addMenu(tr("Скорость воспроизведения"));
     speeds = new QActionGroup(this);
     for (const double s : {1.0, 2.0, 5.0, 10.0, 100.0, 0.0})
         addSpeed(s);
     setReplaySpeed(1);
-    stopReplayAction = menu->addAction(tr("Остановить воспроизведение"), player, &CapturePlayer::stop);
+    stopReplayAction = captureMenu->addAction(tr("Остановить воспроизведение"), capturePlayer, &CapturePlayer::stop);
     stopRecordAction->setEnabled(false);
     stopReplayAction->setEnabled(false);
 
-    connect(recorder, &CaptureRecorder::logLine, this, &CaptureControls::logLine);
-    connect(player, &CapturePlayer::logLine, this, &CaptureControls::logLine);
-    connect(recorder, &CaptureRecorder::recordingChanged, this, [this](bool on) {
+    connect(captureRecorder, &CaptureRecorder::logLine, this, &CaptureControls::logLine);
+    connect(capturePlayer, &CapturePlayer::logLine, this, &CaptureControls::logLine);
+    connect(captureRecorder, &CaptureRecorder::recordingChanged, this, [this](bool on) {
         recordAction->setEnabled(!on);
         stopRecordAction->setEnabled(on);
         updateField();
     });
-    connect(recorder, &CaptureRecorder::sizeChanged, this, [this](qint64 bytes) {
+    connect(captureRecorder, &CaptureRecorder::sizeChanged, this, [this](qint64 bytes) {
         recordedBytes = bytes;
         updateField();
     });
     // The replay's progress goes with its name in the link's place.
     // Connected before the window's own handler: the recording ends before the replay disconnects
     // the link, so that it holds the live session only.
-    connect(player, &CapturePlayer::aboutToStart, this, [this] {
+    connect(capturePlayer, &CapturePlayer::aboutToStart, this, [this] {
         endRecordingForReplay();
         stopReplayAction->setEnabled(true);
     });
-    connect(player, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
-    connect(player, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
+    connect(capturePlayer, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
+    connect(capturePlayer, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
 }
 
 void CaptureControls::endRecordingForReplay()
 {
-    if (!recorder->isRecording())
+    if (!captureRecorder->isRecording())
         return;
     if (!linkObject) {
-        recorder->stopForReplay();
+        captureRecorder->stopForReplay();
         return;
     }
     // First behind the window's own handler of the replay's start, which asks the link to close;
     // then once through the link's thread, behind that close and every chunk handed on before it.
-    const QString name = recorder->fileName();
+    const QString name = captureRecorder->fileName();
     QMetaObject::invokeMethod(
             this,
             [this, name] {
-                CaptureRecorder *target = recorder;
+                CaptureRecorder *target = captureRecorder;
                 const auto stop = [target, name] {
                     // Not a recording the operator began meanwhile.
                     if (target->isRecording() && target->fileName() == name)
@@ -157,8 +157,8 @@ QString CaptureControls::fieldText() const
 
 void CaptureControls::updateField()
 {
-    field->setText(recorder->isRecording() ? tr("Запись: %1").arg(sizeText(recordedBytes)) : QString());
-    field->setToolTip(recorder->isRecording() ? QDir::toNativeSeparators(recorder->fileName()) : QString());
+    field->setText(captureRecorder->isRecording() ? tr("Запись: %1").arg(sizeText(recordedBytes)) : QString());
+    field->setToolTip(captureRecorder->isRecording() ? QDir::toNativeSeparators(captureRecorder->fileName()) : QString());
 }
 
 void CaptureControls::chooseRecording()
@@ -167,7 +167,7 @@ void CaptureControls::chooseRecording()
     const QString name = QFileDialog::getSaveFileName(window, tr("Записывать принятые байты"), suggested,
                                                       tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
     if (!name.isEmpty())
-        recorder->start(name);
+        captureRecorder->start(name);
 }
 
 void CaptureControls::chooseReplay()
@@ -175,5 +175,5 @@ void CaptureControls::chooseReplay()
     const QString name = QFileDialog::getOpenFileName(window, tr("Открыть запись"), QString(),
                                                       tr("Записи принятых байтов (*.vcap);;Все файлы (*)"));
     if (!name.isEmpty())
-        player->start(name, speed);
+        capturePlayer->start(name, speed);
 }

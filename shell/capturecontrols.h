@@ -26,9 +26,9 @@ class CaptureControls : public QObject
 public:
     CaptureControls(QMainWindow *window, StatusLine *status);
 
-    CaptureRecorder *Recorder() const { return recorder; }
-    CapturePlayer *Player() const { return player; }
-    QMenu *Menu() const { return menu; }
+    CaptureRecorder *recorder() const { return captureRecorder; }
+    CapturePlayer *player() const { return capturePlayer; }
+    QMenu *menu() const { return captureMenu; }
     QString fieldText() const;
 
     // An object living in the link's thread. A replay then ends a recording only after every
@@ -52,9 +52,9 @@ private:
     void endRecordingForReplay();
 
     QMainWindow *window = nullptr;
-    CaptureRecorder *recorder = nullptr;
-    CapturePlayer *player = nullptr;
-    QMenu *menu = nullptr;
+    CaptureRecorder *captureRecorder = nullptr;
+    CapturePlayer *capturePlayer = nullptr;
+    QMenu *captureMenu = nullptr;
     QToolButton *button = nullptr;
     QMenu *speedMenu = nullptr;
     QActionGroup *speeds = nullptr;

@@ -129,7 +129,7 @@ void WindowShell::startWith(const QString &port, bool connectNow)
 void WindowShell::replay(const QString &fileName, double speed)
 {
     captureControls->setReplaySpeed(speed);
-    captureControls->Player()->start(fileName, speed);
+    captureControls->player()->start(fileName, speed);
 }
 
 void WindowShell::useSettings(const QList<QAction *> &actions)

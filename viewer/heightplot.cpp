@@ -162,7 +162,7 @@ void HeightPlot::setupPlot()
     connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::applyPause);
     connect(plotControl, &PlotControl::logLine, this, &HeightPlot::logLine);
     connect(plotControl, &PlotControl::clearRequested, this, &HeightPlot::clearPlot);
-    readout = new ValueReadout(
+    valueReadout = new ValueReadout(
             plot, [this](const ValueReadout::Point &p) { return describePoint(p); }, this);
     PenScale::install(plot);
 }

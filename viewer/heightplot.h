@@ -33,9 +33,9 @@ public:
     // Empties the sweeps and the curve, as in a new window; no picture is asked for.
     void reset();
 
-    PlotControl *PlotControls() const { return plotControl; }
+    PlotControl *plotControls() const { return plotControl; }
     // The value, record and time of the point under the mouse.
-    ValueReadout *Readout() const { return readout; }
+    ValueReadout *readout() const { return valueReadout; }
     // The readout's text for a point of the curve.
     QString describePoint(const ValueReadout::Point &point) const;
     QCPAxis *axisKey() const;
@@ -69,7 +69,7 @@ private:
     QColor plotColor;
     QString axisHeightLabel;
     PlotControl *plotControl = nullptr;
-    ValueReadout *readout = nullptr;
+    ValueReadout *valueReadout = nullptr;
 };
 
 #endif // HEIGHTPLOT_H

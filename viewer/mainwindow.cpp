@@ -102,7 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     rxLamp = new RxLamp(ui->radioButton_rx_byte_status, this);
 
-    CapturePlayer *player = shell->capture()->Player();
+    CapturePlayer *player = shell->capture()->player();
     connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
     connect(player, &CapturePlayer::chunk, this, &MainWindow::replayChunk);
     connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
@@ -182,7 +182,7 @@ void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
     shell->reconnect()->stop();
     // The link and a replay do not feed the decoder together.
     if (checked)
-        shell->capture()->Player()->stop();
+        shell->capture()->player()->stop();
     if (!checked) {
         shell->status()->setDisconnected();
         ++disconnectsAhead;
@@ -215,7 +215,7 @@ void MainWindow::requestConnect(const QString &port)
 
 void MainWindow::useSettings()
 {
-    shell->useSettings({heightPlot->PlotControls()->followAction()});
+    shell->useSettings({heightPlot->plotControls()->followAction()});
 }
 
 void MainWindow::showAtStart(bool receivedBytes)
@@ -231,7 +231,7 @@ void MainWindow::on_logRx(QByteArray data)
     const qint64 stamp = CaptureRecorder::stamp();
     if (linkOutdated) {
         // Received all the same: a recording keeps them, the replay's decoding does not.
-        shell->capture()->Recorder()->record(data, stamp);
+        shell->capture()->recorder()->record(data, stamp);
         return;
     }
     // A chunk that comes a pause after the last one closes the record before it even if the
@@ -239,7 +239,7 @@ void MainWindow::on_logRx(QByteArray data)
     if (lastRxStamp >= 0 && stamp - lastRxStamp >= qint64(HeightDecoder::settleMs) * 1000)
         heightDecoder->flush();
     lastRxStamp = stamp;
-    shell->capture()->Recorder()->record(data, stamp);
+    shell->capture()->recorder()->record(data, stamp);
     handleRx(data);
 }
 
@@ -253,7 +253,7 @@ void MainWindow::prepareReplay()
     heightDecoder->setPauseTimer(false);
     replaying = true;
     shell->status()->setCounters(counters);
-    shell->status()->setReplaying(QFileInfo(shell->capture()->Player()->fileName()).fileName());
+    shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName());
 }
 
 void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
@@ -297,7 +297,7 @@ void MainWindow::takeHeight(float metres)
         shell->staleView()->frameAfterPause();
     // A replayed record carries the time it was received at.
     heightPlot->addHeight(metres,
-                          replaying ? shell->capture()->Player()->clock() : QDateTime::currentMSecsSinceEpoch());
+                          replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch());
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
     heightShown->mark();
@@ -330,18 +330,8 @@ void MainWindow::setupPlot()
     heightPlot = new HeightPlot(plot, throttle, sweeps, this);
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
     new PlotMenu(
-            plot, heightPlot->PlotControls(), QStringLiteral("heights.csv"),
+            plot, heightPlot->plotControls(), QStringLiteral("heights.csv"),
             [this](const QString &name) { ExportCsv(name); }, this);
-}
-
-PlotControl *MainWindow::PlotControls() const
-{
-    return heightPlot->PlotControls();
-}
-
-ValueReadout *MainWindow::Readout() const
-{
-    return heightPlot->Readout();
 }
 
 bool MainWindow::ExportCsv(const QString &fileName)

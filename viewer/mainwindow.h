@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include "heightplot.h"
 #include "linkcounters.h"
 #include "sweepcsv.h"
 #include "sweepstore.h"
@@ -13,7 +14,6 @@
 
 class CaptureControls;
 class HeightFeed;
-class HeightPlot;
 class PacedUpdate;
 class PlotControl;
 class RxLamp;
@@ -45,27 +45,27 @@ public:
     ~MainWindow() override;
 
     // The points of the current sweep, as the graph holds them.
-    const QVector<double> &PlotKeys() const { return sweeps.plotKeys(); }
-    const QVector<double> &PlotValues() const { return sweeps.plotValues(); }
+    const QVector<double> &plotKeys() const { return sweeps.plotKeys(); }
+    const QVector<double> &plotValues() const { return sweeps.plotValues(); }
     // The sweep before the current one, with arrival times; empty until a sweep has ended.
-    const SweepCsv::Sweep &PreviousSweep() const { return sweeps.previousSweep(); }
-    PlotControl *PlotControls() const;
+    const SweepCsv::Sweep &previousSweep() const { return sweeps.previousSweep(); }
+    PlotControl *plotControls() const { return heightPlot->plotControls(); }
     // The value, record and time of the point under the mouse.
-    ValueReadout *Readout() const;
+    ValueReadout *readout() const { return heightPlot->readout(); }
     // The previous and the current sweep as CSV; one log line either way.
     bool ExportCsv(const QString &fileName);
     // Decoder and sweep as in a new window, so that tests and fuzzing can reuse one window.
     void ResetDecoding();
-    StatusLine *Status() const { return shell->status(); }
-    WindowActions *Actions() const { return shell->actions(); }
+    StatusLine *status() const { return shell->status(); }
+    WindowActions *actions() const { return shell->actions(); }
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const { return shell->capture(); }
+    CaptureControls *capture() const { return shell->capture(); }
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
-    const HeightFeed *Decoder() const { return heightDecoder; }
+    const HeightFeed *decoder() const { return heightDecoder; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.

@@ -124,10 +124,10 @@ MainWindow::MainWindow(QWidget *parent)
     });
 
     CaptureControls *capture = shell->capture();
-    CaptureRecorder *recorder = capture->Recorder();
+    CaptureRecorder *recorder = capture->recorder();
     connect(recorder, &CaptureRecorder::recordingChanged, serialTop, &SerialTop::SetRecording);
     connect(serialTop, &SerialTop::rxChunk, recorder, &CaptureRecorder::record);
-    CapturePlayer *player = capture->Player();
+    CapturePlayer *player = capture->player();
     // The decoder is in the worker thread: one chunk at a time, so that the plot's clock is the
     // recorded time of the chunk being decoded.
     player->setNeedsAcknowledge(true);
@@ -135,7 +135,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(player, &CapturePlayer::chunk, serialTop, &SerialTop::ReplayRx);
     connect(serialTop, &SerialTop::replayChunkDone, player, &CapturePlayer::acknowledge);
     connect(serialTop, &SerialTop::replayStarted, this,
-            [this] { shell->status()->setReplaying(QFileInfo(shell->capture()->Player()->fileName()).fileName()); });
+            [this] { shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName()); });
     connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
 
     shell->startLink(serialTop, &SerialTop::Init);
@@ -161,7 +161,7 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-QObject *MainWindow::LinkObject() const
+QObject *MainWindow::linkObject() const
 {
     return serialTop;
 }
@@ -185,7 +185,7 @@ void MainWindow::on_toolButton_connect_toggled(bool checked)
     shell->reconnect()->stop();
     if (checked) {
         // The link and a replay do not feed the decoder together.
-        shell->capture()->Player()->stop();
+        shell->capture()->player()->stop();
         if (replayClock) {
             plotter->setClock({});
             replayClock = false;
@@ -230,7 +230,7 @@ void MainWindow::prepareReplay()
     if (ui->toolButton_connect->isChecked())
         ui->toolButton_connect->setChecked(false);
     // Points are stamped with the recorded times, and the plot starts again with the first result.
-    CapturePlayer *player = shell->capture()->Player();
+    CapturePlayer *player = shell->capture()->player();
     plotter->setClock([player] { return player->clock(); });
     replayClock = true;
     plotSession.disarm();
@@ -336,7 +336,7 @@ bool MainWindow::ExportCsv(const QString &fileName)
     return outcome.ok;
 }
 
-PlotControl *MainWindow::PlotControls() const
+PlotControl *MainWindow::plotControls() const
 {
     return plotter->Control();
 }

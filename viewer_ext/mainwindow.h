@@ -47,16 +47,16 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    graph_plotter *GraphPlotter() const { return plotter; }
-    StatusLine *Status() const { return shell->status(); }
-    WindowActions *Actions() const { return shell->actions(); }
+    graph_plotter *graphPlotter() const { return plotter; }
+    StatusLine *status() const { return shell->status(); }
+    WindowActions *actions() const { return shell->actions(); }
 
     // Puts back what the last run remembered and remembers this run's choices when the window
     // goes; windows made without it (tests, tools) leave the operator's settings alone.
     void useSettings();
-    CaptureControls *Capture() const { return shell->capture(); }
+    CaptureControls *capture() const { return shell->capture(); }
     // The object in the worker thread that reads and decodes, for tests that hold that thread.
-    QObject *LinkObject() const;
+    QObject *linkObject() const;
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -72,7 +72,7 @@ public:
     void LoadGraphs(const QString &fileName);
     // The plot's points and the last measurement as CSV; one log line either way.
     bool ExportCsv(const QString &fileName);
-    PlotControl *PlotControls() const;
+    PlotControl *plotControls() const;
 
 private slots:
     void AppendLog(QString s, bool NewLine, QColor color);

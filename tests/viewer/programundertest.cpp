@@ -38,7 +38,7 @@ ProgramUnderTest describe()
     p.heightAxis = {{"ru", QStringLiteral("Высота, м")}, {"en", QStringLiteral("Height, m")}};
     p.startSize = QSize(680, 460);
     p.startSizeIsCentral = true;
-    p.plottedValues = [](const MainWindow *w) { return w->PlotValues(); };
+    p.plottedValues = [](const MainWindow *w) { return w->plotValues(); };
 
     p.decodeCounts = QRegularExpression(
             QStringLiteral("(?<bytes>\\d+) bytes, (?<frames>\\d+) records, (?<resyncs>\\d+) resyncs"));

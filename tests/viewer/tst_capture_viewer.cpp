@@ -86,7 +86,7 @@ MainWindow *tst_CaptureViewer::newWindow()
 
 bool tst_CaptureViewer::replayAll(MainWindow *window, const QString &file, double speed)
 {
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy done(player, &CapturePlayer::finished);
     window->replay(file, speed);
     return done.count() == 1 || done.wait(20000);
@@ -99,8 +99,8 @@ void tst_CaptureViewer::recordedSessionReplaysTheSame()
     qputenv("VIEWER_EXTRA_PORTS", line.devicePath().toLocal8Bit());
     MainWindow *live = newWindow();
     const QString file = dir->filePath(QStringLiteral("flight.vcap"));
-    QVERIFY(live->Capture()->Recorder()->start(file));
-    QVERIFY(live->Capture()->fieldText().startsWith(QStringLiteral("Запись: 0.0 КБ")));
+    QVERIFY(live->capture()->recorder()->start(file));
+    QVERIFY(live->capture()->fieldText().startsWith(QStringLiteral("Запись: 0.0 КБ")));
     child<QPushButton>(live, "pushButton_connect_to_rs485")->click();
     QTRY_VERIFY(logText(live).contains(QStringLiteral("Connected to ")));
 
@@ -110,32 +110,32 @@ void tst_CaptureViewer::recordedSessionReplaysTheSame()
                      "--random-chunks", "--lose-byte", "0.01", "--stray", "0.01", "--seed", "4"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     LinkCounters last;
-    for (int i = 0; i < 20 && (last.bytes == 0 || live->Status()->shown() != last); ++i) {
-        last = live->Status()->shown();
+    for (int i = 0; i < 20 && (last.bytes == 0 || live->status()->shown() != last); ++i) {
+        last = live->status()->shown();
         QTest::qWait(200);
     }
     // The size shown is the file's, once the last chunks are flushed.
-    CaptureRecorder *recorder = live->Capture()->Recorder();
-    QTRY_COMPARE(live->Capture()->fieldText(),
+    CaptureRecorder *recorder = live->capture()->recorder();
+    QTRY_COMPARE(live->capture()->fieldText(),
                  QStringLiteral("Запись: %1 КБ").arg(QString::number(double(recorder->size()) / 1024.0, 'f', 1)));
     QVERIFY(recorder->size() > last.bytes);
     child<QPushButton>(live, "pushButton_connect_to_rs485")->click();
-    live->Capture()->Recorder()->stop();
+    live->capture()->recorder()->stop();
     QVERIFY(logText(live).contains(QStringLiteral("Запись остановлена: %1, %2 байт принято")
                                            .arg(QFileInfo(file).absoluteFilePath())
                                            .arg(last.bytes)));
     QVERIFY(last.resyncs > 0);
-    QVERIFY(live->PlotKeys().size() > 100);
+    QVERIFY(live->plotKeys().size() > 100);
 
     MainWindow *replayed = newWindow();
     QVERIFY(replayAll(replayed, file, 0));
-    const LinkCounters a = live->Status()->shown();
-    const LinkCounters b = replayed->Status()->shown();
+    const LinkCounters a = live->status()->shown();
+    const LinkCounters b = replayed->status()->shown();
     QCOMPARE(b.bytes, a.bytes);
     QCOMPARE(b.frames, a.frames);
     QCOMPARE(b.resyncs, a.resyncs);
-    QCOMPARE(replayed->PlotKeys(), live->PlotKeys());
-    QCOMPARE(replayed->PlotValues(), live->PlotValues());
+    QCOMPARE(replayed->plotKeys(), live->plotKeys());
+    QCOMPARE(replayed->plotValues(), live->plotValues());
     QTRY_COMPARE(child<QLabel>(replayed, "label_distance")->text(), child<QLabel>(live, "label_distance")->text());
     QVERIFY(logText(replayed).contains(QStringLiteral("Воспроизведение окончено: ")));
 }
@@ -164,10 +164,10 @@ void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed()
 
     MainWindow *window = newWindow();
     QVERIFY(replayAll(window, file, speed));
-    QCOMPARE(window->PlotValues(), (QVector<double>{12.34f, 5.0}));
+    QCOMPARE(window->plotValues(), (QVector<double>{12.34f, 5.0}));
     QTRY_COMPARE(child<QLabel>(window, "label_distance")->text(), QStringLiteral("Высота: 5.00 м"));
-    QCOMPARE(window->Status()->shown().frames, qint64(2));
-    QCOMPARE(window->Status()->shown().bytes, qint64(17));
+    QCOMPARE(window->status()->shown().frames, qint64(2));
+    QCOMPARE(window->status()->shown().bytes, qint64(17));
 
     // The CSV export gives the records' recorded times: the second came 120 ms after the first.
     const QString csv = dir->filePath(QStringLiteral("pauses.csv"));
@@ -187,19 +187,19 @@ void tst_CaptureViewer::pauseSeenLateStillClosesTheRecord()
     // next chunk; the record before the pause counts all the same, as it will in a replay.
     MainWindow *window = newWindow();
     const QString file = dir->filePath(QStringLiteral("busy.vcap"));
-    QVERIFY(window->Capture()->Recorder()->start(file));
+    QVERIFY(window->capture()->recorder()->start(file));
     QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
                                       Q_ARG(QByteArray, DeviceFrames::heightRecord(3.0))));
     QThread::msleep(HeightDecoder::settleMs + 10);
     QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
                                       Q_ARG(QByteArray, QByteArray("\x02", 1) + DeviceFrames::heightRecord(4.0))));
-    QTRY_COMPARE(window->PlotValues(), (QVector<double>{3.0, 4.0}));
-    window->Capture()->Recorder()->stop();
+    QTRY_COMPARE(window->plotValues(), (QVector<double>{3.0, 4.0}));
+    window->capture()->recorder()->stop();
 
     MainWindow *replayed = newWindow();
     QVERIFY(replayAll(replayed, file, 0));
-    QCOMPARE(replayed->PlotValues(), window->PlotValues());
-    QCOMPARE(replayed->Status()->shown().resyncs, window->Status()->shown().resyncs);
+    QCOMPARE(replayed->plotValues(), window->plotValues());
+    QCOMPARE(replayed->status()->shown().resyncs, window->status()->shown().resyncs);
 }
 
 void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
@@ -220,7 +220,7 @@ void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
     child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Connected to ")));
     const QString recording = dir->filePath(QStringLiteral("link.vcap"));
-    QVERIFY(window->Capture()->Recorder()->start(recording));
+    QVERIFY(window->capture()->recorder()->start(recording));
 
     QVERIFY(line.write(DeviceFrames::heightRecord(9.0) + DeviceFrames::heightRecord(8.0)));
     // The worker reads them and hands them on while this thread is busy.
@@ -228,11 +228,11 @@ void tst_CaptureViewer::linkBytesOnTheirWayAreNotReplayed()
     QVERIFY(replayAll(window, file, 0));
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Disconnected of ")));
     QTest::qWait(50);
-    QCOMPARE(window->PlotValues(), (QVector<double>{1.5, 2.5}));
-    QCOMPARE(window->Status()->shown().frames, qint64(2));
-    QCOMPARE(window->Status()->shown().bytes, qint64(12));
+    QCOMPARE(window->plotValues(), (QVector<double>{1.5, 2.5}));
+    QCOMPARE(window->status()->shown().frames, qint64(2));
+    QCOMPARE(window->status()->shown().bytes, qint64(12));
     // They were received all the same, so the recording of the link keeps them.
-    window->Capture()->Recorder()->stop();
+    window->capture()->recorder()->stop();
     CaptureReader reader;
     QVERIFY(reader.open(recording));
     QByteArray recorded;
@@ -257,21 +257,21 @@ void tst_CaptureViewer::replayEndsTheRecordingFirst()
     child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Connected to ")));
     const QString recording = dir->filePath(QStringLiteral("live.vcap"));
-    CaptureRecorder *recorder = window->Capture()->Recorder();
+    CaptureRecorder *recorder = window->capture()->recorder();
     QVERIFY(recorder->start(recording));
     QVERIFY(line.write(DeviceFrames::heightRecord(3.5)));
-    QTRY_COMPARE(window->PlotValues(), (QVector<double>{3.5}));
+    QTRY_COMPARE(window->plotValues(), (QVector<double>{3.5}));
 
     QVERIFY(replayAll(window, file, 0));
     QTRY_VERIFY(!recorder->isRecording());
-    QCOMPARE(window->Capture()->fieldText(), QString());
+    QCOMPARE(window->capture()->fieldText(), QString());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Запись остановлена")));
     const QString log = logText(window);
     const QString stopped = QStringLiteral("Запись остановлена перед воспроизведением: %1, 6 байт принято")
                                     .arg(QFileInfo(recording).absoluteFilePath());
     QCOMPARE(log.count(stopped), 1);
     QCOMPARE(log.count(QStringLiteral("Запись остановлена")), 1);
-    QCOMPARE(window->PlotValues(), (QVector<double>{7.25}));
+    QCOMPARE(window->plotValues(), (QVector<double>{7.25}));
 
     // The recording holds the live session whole, and nothing of the replay.
     CaptureReader reader;
@@ -310,12 +310,12 @@ void tst_CaptureViewer::fileBeingWrittenIsNotReplayed()
                       {QStringLiteral("-o"), file, QStringLiteral("-c"), QStringLiteral("echo locked; exec cat")});
         QVERIFY(program.waitForReadyRead(5000));
     } else {
-        recorder = (writer == QLatin1String("self") ? window : newWindow())->Capture()->Recorder();
+        recorder = (writer == QLatin1String("self") ? window : newWindow())->capture()->recorder();
         QVERIFY(recorder->start(file));
         recorder->record(DeviceFrames::heightRecord(1.0), CaptureRecorder::stamp());
     }
 
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy started(player, &CapturePlayer::aboutToStart);
     QVERIFY(started.isValid());
     window->replay(file, 0);
@@ -336,7 +336,7 @@ void tst_CaptureViewer::fileBeingWrittenIsNotReplayed()
     }
     QVERIFY(replayAll(window, file, 0));
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение окончено: ")));
-    QCOMPARE(window->PlotValues(), (QVector<double>{1.0}));
+    QCOMPARE(window->plotValues(), (QVector<double>{1.0}));
 }
 
 // Forty chunks of a megabyte of noise, all at once with the byte log on: each chunk's line shows
@@ -357,7 +357,7 @@ void tst_CaptureViewer::largeChunksShowInTheLog()
 
     MainWindow *window = newWindow();
     child<QCheckBox>(window, "checkBox_LogRxByte_rs485")->click();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy done(player, &CapturePlayer::finished);
     QVERIFY(done.isValid());
     window->replay(file, 0);

@@ -73,12 +73,12 @@ void tst_E2EViewer::heightsShowUp()
     QCOMPARE(sim.summary().messages, 1300);
 
     // 1300 records: a full sweep of 1000, then 300 in the new one.
-    QTRY_COMPARE(window->PlotKeys().size(), 300);
-    QCOMPARE(window->PlotKeys().last(), 299.0);
+    QTRY_COMPARE(window->plotKeys().size(), 300);
+    QCOMPARE(window->plotKeys().last(), 299.0);
     QCOMPARE(child<QCustomPlot>("widget_plotter")->graph(0)->dataCount(), 300);
     QTRY_COMPARE(child<QLabel>("label_distance")->text(),
-                 QStringLiteral("Высота: %1 м").arg(window->PlotValues().last(), 0, 'f', 2));
-    QVERIFY(window->PlotValues().last() > 1.0); // six and a half seconds into the climb
+                 QStringLiteral("Высота: %1 м").arg(window->plotValues().last(), 0, 'f', 2));
+    QVERIFY(window->plotValues().last() > 1.0); // six and a half seconds into the climb
     QTRY_VERIFY_WITH_TIMEOUT(!lamp->isChecked(), 1000);
 }
 
@@ -92,10 +92,10 @@ void tst_E2EViewer::lostBytesCostOnlyTheirRecords()
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY(s.lostBytes > 0 && s.stray > 0);
     QTest::qWait(200);
-    const int got = window->PlotKeys().size();
+    const int got = window->plotKeys().size();
     // Each fault costs the record it hits and perhaps the next; the rest decode as sent.
     QVERIFY2(got <= 900 && got >= 900 - 3 * (s.lostBytes + s.stray), qPrintable(QString::number(got)));
-    for (double h : window->PlotValues())
+    for (double h : window->plotValues())
         QVERIFY2(h >= 0 && h < 50, qPrintable(QString::number(h)));
 }
 
@@ -108,7 +108,7 @@ void tst_E2EViewer::keepsUpWithTheFullLineRate()
     const qint64 sent = sim.summary().messages;
     QVERIFY2(sent > 5000, qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().dropped, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->PlotKeys().size(), int(sent % 1000 == 0 ? 1000 : sent % 1000), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->plotKeys().size(), int(sent % 1000 == 0 ? 1000 : sent % 1000), 2000);
 }
 
 QTEST_MAIN(tst_E2EViewer)

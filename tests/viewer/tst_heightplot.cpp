@@ -118,8 +118,8 @@ void tst_HeightPlot::plotAsSetUp()
     QCOMPARE(f.plot.xAxis->range(), QCPRange(0, points));
     QCOMPARE(height->range(), QCPRange(0, 50));
     QCOMPARE(height->label(), QStringLiteral("Высота, м"));
-    QVERIFY(f.heights->PlotControls());
-    QVERIFY(f.heights->Readout());
+    QVERIFY(f.heights->plotControls());
+    QVERIFY(f.heights->readout());
 }
 
 void tst_HeightPlot::curveShowsTheSweep_data()
@@ -148,12 +148,12 @@ void tst_HeightPlot::curveShowsTheSweep()
     const QVector<double> frozenValues = f.curveValues();
 
     if (during > 0) {
-        f.heights->PlotControls()->setPaused(true);
+        f.heights->plotControls()->setPaused(true);
         f.add(before, during);
         // The curve keeps what it showed; the store goes on.
         QCOMPARE(f.curveKeys(), frozenKeys);
         QCOMPARE(f.curveValues(), frozenValues);
-        f.heights->PlotControls()->setPaused(false);
+        f.heights->plotControls()->setPaused(false);
     }
     QCOMPARE(f.curveKeys(), keysUpTo(shown));
     QCOMPARE(f.curveValues(), heightsOf(shownFirst, shown));
@@ -167,7 +167,7 @@ void tst_HeightPlot::clearReportsWhatItDropped()
     QVERIFY(lines.isValid());
     f.add(0, points + 3);
 
-    f.heights->PlotControls()->clearAction()->trigger();
+    f.heights->plotControls()->clearAction()->trigger();
     QCOMPARE(lines.count(), 1);
     QCOMPARE(lines.at(0).at(0).toString(), QStringLiteral("График очищен: удалено точек: %1").arg(points + 3));
     QCOMPARE(f.curve()->dataCount(), 0);
@@ -209,7 +209,7 @@ void tst_HeightPlot::readoutText()
         f.add(0, records);
     } else {
         f.add(0, pausedAfter);
-        f.heights->PlotControls()->setPaused(true);
+        f.heights->plotControls()->setPaused(true);
         f.add(pausedAfter, records - pausedAfter);
     }
     f.plot.replot();
@@ -217,7 +217,7 @@ void tst_HeightPlot::readoutText()
     // The point as the readout finds it under the mouse.
     const QPointF at = f.curve()->coordsToPixels(key, float(heightOf(key)));
     ValueReadout::Point point;
-    QVERIFY(f.heights->Readout()->pointAt(at, &point));
+    QVERIFY(f.heights->readout()->pointAt(at, &point));
     QCOMPARE(point.graph, f.curve());
     QCOMPARE(point.key, double(key));
     QCOMPARE(f.heights->describePoint(point), text);

@@ -67,7 +67,7 @@ void tst_PlotControlViewer::init()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     plot = window->findChild<QCustomPlot *>(QStringLiteral("widget_plotter"));
-    control = window->PlotControls();
+    control = window->plotControls();
     QVERIFY(plot && control);
 }
 
@@ -84,12 +84,12 @@ QStringList tst_PlotControlViewer::logLines() const
 
 void tst_PlotControlViewer::feedHeights(const QVector<int> &cm)
 {
-    const qint64 before = window->Decoder()->records();
+    const qint64 before = window->decoder()->records();
     QByteArray chunk;
     for (int h : cm)
         chunk += DeviceFrames::heightRecord(h / 100.0);
     QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Q_ARG(QByteArray, chunk)));
-    QTRY_COMPARE(window->Decoder()->records(), before + cm.size());
+    QTRY_COMPARE(window->decoder()->records(), before + cm.size());
 }
 
 void tst_PlotControlViewer::pauseFreezesTheCurveAndKeepsStoring()
@@ -104,7 +104,7 @@ void tst_PlotControlViewer::pauseFreezesTheCurveAndKeepsStoring()
 
     feedHeights(QVector<int>(20, 2000));
     QTest::qWait(2 * ReplotThrottle::frameMs);
-    QCOMPARE(window->PlotKeys().size(), 30);
+    QCOMPARE(window->plotKeys().size(), 30);
     QCOMPARE(plot->graph(0)->dataCount(), 10);
     QCOMPARE(replots.count(), 0);
     QCOMPARE(keyAxis()->range(), QCPRange(0, 1000));
@@ -121,8 +121,8 @@ void tst_PlotControlViewer::pauseAcrossTheEndOfASweep()
     feedHeights(QVector<int>(995, 500));
     control->setPaused(true);
     feedHeights(QVector<int>(10, 700));
-    QCOMPARE(window->PlotKeys(), (QVector<double>{0, 1, 2, 3, 4}));
-    QCOMPARE(window->PreviousSweep().keys.size(), 1000);
+    QCOMPARE(window->plotKeys(), (QVector<double>{0, 1, 2, 3, 4}));
+    QCOMPARE(window->previousSweep().keys.size(), 1000);
     QCOMPARE(plot->graph(0)->dataCount(), 995);
 
     control->setPaused(false);
@@ -313,7 +313,7 @@ void tst_PlotControlViewer::readoutNearAPoint()
     QCPGraph *curve = plot->graph(0);
     const QPointF second = curve->coordsToPixels(1, 25.0);
     hover(second + offset);
-    const QString text = window->Readout()->text();
+    const QString text = window->readout()->text();
     if (shows.isEmpty()) {
         QCOMPARE(text, QString());
         QVERIFY(!QToolTip::isVisible());
@@ -324,7 +324,7 @@ void tst_PlotControlViewer::readoutNearAPoint()
     QCOMPARE(QToolTip::text(), text);
     // Moving away hides it again.
     hover(second + QPointF(0, -30));
-    QCOMPARE(window->Readout()->text(), QString());
+    QCOMPARE(window->readout()->text(), QString());
 }
 
 void tst_PlotControlViewer::followKeepsTheHeightInView()
@@ -367,33 +367,33 @@ void tst_PlotControlViewer::followIsRemembered()
     delete window;
     window = new MainWindow;
     window->useSettings();
-    QVERIFY(window->PlotControls()->isFollowing());
-    QVERIFY(window->PlotControls()->followAction()->isChecked());
-    window->PlotControls()->followAction()->trigger();
+    QVERIFY(window->plotControls()->isFollowing());
+    QVERIFY(window->plotControls()->followAction()->isChecked());
+    window->plotControls()->followAction()->trigger();
     delete window;
     window = new MainWindow;
     window->useSettings();
-    QVERIFY(!window->PlotControls()->isFollowing());
+    QVERIFY(!window->plotControls()->isFollowing());
 }
 
 void tst_PlotControlViewer::clearEmptiesThePlotOnly()
 {
     feedHeights(QVector<int>(1003, 700));
-    QCOMPARE(window->PlotKeys().size(), 3);
-    QCOMPARE(window->PreviousSweep().keys.size(), 1000);
-    const qint64 records = window->Decoder()->records();
+    QCOMPARE(window->plotKeys().size(), 3);
+    QCOMPARE(window->previousSweep().keys.size(), 1000);
+    const qint64 records = window->decoder()->records();
 
     control->clearAction()->trigger();
-    QCOMPARE(window->PlotKeys().size(), 0);
-    QCOMPARE(window->PreviousSweep().keys.size(), 0);
+    QCOMPARE(window->plotKeys().size(), 0);
+    QCOMPARE(window->previousSweep().keys.size(), 0);
     QCOMPARE(plot->graph(0)->dataCount(), 0);
     QTRY_COMPARE(logLines().last(), QStringLiteral("График очищен: удалено точек: 1003"));
 
     // The stream goes on into a new sweep from its start; nothing of the decoding was lost.
     feedHeights({1500, 1600});
-    QCOMPARE(window->PlotKeys(), (QVector<double>{0, 1}));
-    QCOMPARE(window->PlotValues(), (QVector<double>{15.0, 16.0}));
-    QCOMPARE(window->Decoder()->records(), records + 2);
+    QCOMPARE(window->plotKeys(), (QVector<double>{0, 1}));
+    QCOMPARE(window->plotValues(), (QVector<double>{15.0, 16.0}));
+    QCOMPARE(window->decoder()->records(), records + 2);
 }
 
 QTEST_MAIN(tst_PlotControlViewer)

@@ -173,10 +173,10 @@ void tst_Viewer::decoding()
     for (const QByteArray &c : chunks)
         feed(c);
     QTRY_COMPARE(child<QLabel>("label_distance")->text(), label);
-    QCOMPARE(window->PlotValues().size(), heights.size());
+    QCOMPARE(window->plotValues().size(), heights.size());
     for (int i = 0; i < heights.size(); ++i) {
-        QCOMPARE(window->PlotKeys().at(i), double(i));
-        QCOMPARE(float(window->PlotValues().at(i)), float(heights.at(i)));
+        QCOMPARE(window->plotKeys().at(i), double(i));
+        QCOMPARE(float(window->plotValues().at(i)), float(heights.at(i)));
     }
     QCOMPARE(child<QCustomPlot>("widget_plotter")->graph(0)->dataCount(), heights.size());
 }
@@ -195,7 +195,7 @@ void tst_Viewer::curveDrawnInStripsLooksWhole()
         feed(chunk);
         QTest::qWait(5);
     }
-    QTRY_COMPARE(window->PlotKeys().size(), total - 1000);
+    QTRY_COMPARE(window->plotKeys().size(), total - 1000);
     QTest::qWait(100); // the last picture
     const QImage live = plot->grab().toImage();
 
@@ -211,13 +211,13 @@ void tst_Viewer::sweepsOfAThousand()
     feed(stream);
     auto *graph = child<QCustomPlot>("widget_plotter")->graph(0);
     // The last record of a burst is taken as whole after a short pause.
-    QTRY_COMPARE(window->PlotKeys().size(), 1000);
-    QCOMPARE(window->PlotKeys().last(), 999.0);
+    QTRY_COMPARE(window->plotKeys().size(), 1000);
+    QCOMPARE(window->plotKeys().last(), 999.0);
     QCOMPARE(graph->dataCount(), 1000);
 
     feed(heightRecord(4242));
-    QTRY_COMPARE(window->PlotKeys(), QVector<double>{0});
-    QCOMPARE(float(window->PlotValues().at(0)), 42.42f);
+    QTRY_COMPARE(window->plotKeys(), QVector<double>{0});
+    QCOMPARE(float(window->plotValues().at(0)), 42.42f);
     QCOMPARE(graph->dataCount(), 1);
     QCOMPARE(graph->data()->at(0)->key, 0.0);
 }
@@ -225,8 +225,8 @@ void tst_Viewer::sweepsOfAThousand()
 void tst_Viewer::resyncIsLoggedAndCounted()
 {
     feed(heightRecord(100) + heightRecord(200) + QByteArray::fromHex("55") + heightRecord(300) + heightRecord(400));
-    QTRY_COMPARE(window->PlotValues().size(), 3);
-    QCOMPARE(window->Decoder()->resyncs(), qint64(1));
+    QTRY_COMPARE(window->plotValues().size(), 3);
+    QCOMPARE(window->decoder()->resyncs(), qint64(1));
     QCOMPARE(logLines(), QStringList{"Потеряна граница записей высоты, поиск заново: 1 раз(а), всего 1"});
 }
 
@@ -238,7 +238,7 @@ void tst_Viewer::reconnectDropsAPartialRecord()
     child<QComboBox>("comboBox_list_port")->setCurrentText(line.devicePath());
     child<QPushButton>("pushButton_connect_to_rs485")->click();
     feed(QByteArray::fromHex("2700") + heightRecord(500));
-    QTRY_COMPARE(window->PlotValues(), QVector<double>{5});
+    QTRY_COMPARE(window->plotValues(), QVector<double>{5});
 }
 
 void tst_Viewer::rxByteLineAfterDecoding()
@@ -306,7 +306,7 @@ void tst_Viewer::connectAndDisconnectThroughALine()
     QVERIFY(line.write(QByteArray::fromHex("12") + heightRecord(1234) + heightRecord(2345)));
     QTRY_COMPARE(child<QLabel>("label_distance")->text(), QStringLiteral("Высота: 23.45 м"));
     QVERIFY(child<QRadioButton>("radioButton_rx_byte_status")->isChecked());
-    QCOMPARE(window->PlotValues().size(), 2);
+    QCOMPARE(window->plotValues().size(), 2);
 
     button->click();
     QCOMPARE(button->text(), QStringLiteral("Подключить"));
@@ -368,7 +368,7 @@ void tst_Viewer::lostLineIsToldOnceAndOnePressReconnects()
 
     // The far end vanishes in the middle of a record.
     QVERIFY(line.write(heightRecord(1234) + heightRecord(2345).left(3)));
-    QTRY_COMPARE(window->PlotValues().size(), 1);
+    QTRY_COMPARE(window->plotValues().size(), 1);
     line.cut();
     QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked(), 5000);
     QCOMPARE(button->text(), QStringLiteral("Подключить"));
@@ -388,14 +388,14 @@ void tst_Viewer::lostLineIsToldOnceAndOnePressReconnects()
     QCOMPARE(button->text(), QStringLiteral("Отключить"));
     QVERIFY(line.write(heightRecord(3456)));
     QTRY_COMPARE(child<QLabel>("label_distance")->text(), QStringLiteral("Высота: 34.56 м"));
-    QCOMPARE(window->PlotValues().size(), 2);
-    QCOMPARE(float(window->PlotValues().at(1)), 34.56f);
+    QCOMPARE(window->plotValues().size(), 2);
+    QCOMPARE(float(window->plotValues().at(1)), 34.56f);
 }
 
 void tst_Viewer::clickOnValueAxisSelectsCurveAndAxis()
 {
     feed(heightRecord(1000) + heightRecord(2000));
-    QTRY_COMPARE(window->PlotValues().size(), 2);
+    QTRY_COMPARE(window->plotValues().size(), 2);
     auto *plot = child<QCustomPlot>("widget_plotter");
     plot->replot();
     QCPAxis *height = plot->axisRect()->axis(QCPAxis::atLeft, 1);

@@ -58,10 +58,10 @@ Seen seen(MainWindow *window)
             s.table << table->item(r, c)->text();
     s.label = child<QLabel>(window, "label_rezult")->text();
     for (int g = 0; g < 2; ++g) {
-        s.keys[g] = window->GraphPlotter()->Keys(g);
-        s.values[g] = window->GraphPlotter()->Values(g);
+        s.keys[g] = window->graphPlotter()->Keys(g);
+        s.values[g] = window->graphPlotter()->Values(g);
     }
-    s.counters = window->Status()->shown();
+    s.counters = window->status()->shown();
     const QString log = child<QTextEdit>(window, "textEdit_log")->toPlainText();
     // Counted whether told one by one or in a busy second's summary: a replay's seconds differ.
     const FrameErrors errors = FrameErrors::inLog(log);
@@ -152,7 +152,7 @@ QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, See
 {
     MainWindow *window = newWindow();
     const QString file = dir->filePath(QStringLiteral("session.vcap"));
-    CaptureRecorder *recorder = window->Capture()->Recorder();
+    CaptureRecorder *recorder = window->capture()->recorder();
     if (!recorder->start(file))
         return QString();
     child<QToolButton>(window, "toolButton_connect")->click();
@@ -165,17 +165,17 @@ QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, See
     }
     // Everything the simulator sent has been received and counted once the counts stand still.
     LinkCounters last;
-    for (int i = 0; i < 20 && (last.bytes == 0 || window->Status()->shown() != last); ++i) {
-        last = window->Status()->shown();
+    for (int i = 0; i < 20 && (last.bytes == 0 || window->status()->shown() != last); ++i) {
+        last = window->status()->shown();
         QTest::qWait(3 * StatusLine::refreshMs);
     }
     child<QToolButton>(window, "toolButton_connect")->click();
     recorder->stop();
     // The field shows the size while recording and goes when it ends.
-    if (!window->Capture()->fieldText().isEmpty())
+    if (!window->capture()->fieldText().isEmpty())
         return QString();
     // A busy second's summary of error lines comes when that second is over.
-    const LinkCounters counted = window->Status()->shown();
+    const LinkCounters counted = window->status()->shown();
     for (int i = 0;
          i < 30 && !(seen(window).crcLines == counted.crcErrors && seen(window).endLines == counted.endErrors); ++i)
         QTest::qWait(100);
@@ -185,7 +185,7 @@ QString tst_CaptureViewerExt::recordSession(const QStringList &simArguments, See
 
 bool tst_CaptureViewerExt::replayAll(MainWindow *window, const QString &file, double speed)
 {
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy done(player, &CapturePlayer::finished);
     window->replay(file, speed);
     if (!player->isPlaying() && done.isEmpty())
@@ -218,7 +218,7 @@ void tst_CaptureViewerExt::recordedSessionReplaysTheSame()
     clock.start();
     QVERIFY(replayAll(window, file));
     qInfo("replayed %lld bytes all at once in %lld ms", live.counters.bytes, clock.elapsed());
-    QTRY_COMPARE(window->Status()->shown(), live.counters);
+    QTRY_COMPARE(window->status()->shown(), live.counters);
     QTRY_COMPARE(seen(window).label, live.label);
     QTRY_COMPARE(seen(window).crcLines, live.crcLines);
     QTRY_COMPARE(seen(window).endLines, live.endLines);
@@ -241,7 +241,7 @@ void tst_CaptureViewerExt::recordedSessionReplaysTheSame()
     }
     const QStringList lines = WindowProbe::logLines(child<QTextEdit>(window, "textEdit_log"));
     QVERIFY2(lines.filter(QStringLiteral("Воспроизведение окончено: ")).size() == 1, qPrintable(lines.join('\n')));
-    QVERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено")));
+    QVERIFY(window->status()->text().startsWith(QStringLiteral("Отключено")));
 }
 
 void tst_CaptureViewerExt::simulatorReplaysTheRecording()
@@ -257,7 +257,7 @@ void tst_CaptureViewerExt::simulatorReplaysTheRecording()
     SimulatorProcess sim;
     QVERIFY(sim.run({"--port", line->testPath(), "--replay", file}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
-    QTRY_COMPARE(window->Status()->shown(), live.counters);
+    QTRY_COMPARE(window->status()->shown(), live.counters);
     QTRY_COMPARE(seen(window).label, live.label);
     const Seen replayed = seen(window);
     QCOMPARE(replayed.table, live.table);
@@ -276,7 +276,7 @@ void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
     QVERIFY(writer.close());
 
     MainWindow *window = newWindow();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     for (const double speed : {1.0, 4.0}) {
         QSignalSpy progress(player, &CapturePlayer::progress);
         QElapsedTimer clock;
@@ -284,22 +284,22 @@ void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
         window->replay(file, speed);
         QVERIFY(player->isPlaying());
         const QRegularExpression state(QStringLiteral("^Воспроизведение (\\d+)%: paced\\.vcap \\|"));
-        QTRY_VERIFY2(state.match(window->Status()->text()).hasMatch(), qPrintable(window->Status()->text()));
+        QTRY_VERIFY2(state.match(window->status()->text()).hasMatch(), qPrintable(window->status()->text()));
         // Progress is told five times a second, so the slower replay shows some on its way.
         if (speed == 1.0)
-            QTRY_VERIFY(state.match(window->Status()->text()).captured(1).toInt() > 0);
+            QTRY_VERIFY(state.match(window->status()->text()).captured(1).toInt() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), 5000);
         const qint64 ms = clock.elapsed();
         const qint64 expected = qint64(600 / speed);
         QVERIFY2(ms >= expected - 20, qPrintable(QString::number(ms)));
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toInt(), 1000);
-        QVERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено |")));
+        QVERIFY(window->status()->text().startsWith(QStringLiteral("Отключено |")));
         // The plot's time axis is the recording's: one point per 60 ms, from the first result.
-        const QVector<double> keys = window->GraphPlotter()->Keys(0);
+        const QVector<double> keys = window->graphPlotter()->Keys(0);
         QCOMPARE(keys.size(), 11);
         QCOMPARE(keys.last(), 0.6);
-        QCOMPARE(window->GraphPlotter()->Values(0).last(), 110.0);
+        QCOMPARE(window->graphPlotter()->Values(0).last(), 110.0);
     }
 }
 
@@ -326,12 +326,12 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
 
     // A replay takes the window from the link.
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     window->replay(file, 1);
     QVERIFY(player->isPlaying());
     QVERIFY(!button->isChecked());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Отключение...")));
-    QTRY_VERIFY(window->GraphPlotter()->Keys(0).size() >= 2);
+    QTRY_VERIFY(window->graphPlotter()->Keys(0).size() >= 2);
 
     // And connecting ends the replay.
     button->click();
@@ -339,12 +339,12 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     QTRY_VERIFY(logText(window).count(QStringLiteral("Подключение...OK")) == 2);
     const QStringList lines = WindowProbe::logLines(child<QTextEdit>(window, "textEdit_log"));
     QVERIFY2(lines.filter(QStringLiteral("Воспроизведение прервано: ")).size() == 1, qPrintable(lines.join('\n')));
-    QVERIFY(window->Status()->text().startsWith(QStringLiteral("Подключено: ")));
+    QVERIFY(window->status()->text().startsWith(QStringLiteral("Подключено: ")));
     // The device's bytes go on as before after the replay.
     SimulatorProcess sim;
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
-    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
+    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 5);
 }
 
 void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
@@ -355,7 +355,7 @@ void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
     child<QToolButton>(window, "toolButton_connect")->click();
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
     const QString recording = dir->filePath(QStringLiteral("live.vcap"));
-    CaptureRecorder *recorder = window->Capture()->Recorder();
+    CaptureRecorder *recorder = window->capture()->recorder();
     QVERIFY(recorder->start(recording));
 
     // While this thread waits for the simulator, the worker reads the bytes and hands them on: the
@@ -376,7 +376,7 @@ void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
         recorded += record.bytes.size();
     QCOMPARE(reader.status(), CaptureReader::Ok);
     QCOMPARE(recorded, sim.summary().bytes);
-    QCOMPARE(window->GraphPlotter()->Values(0).size(), 5); // the replay's results alone
+    QCOMPARE(window->graphPlotter()->Values(0).size(), 5); // the replay's results alone
 }
 
 void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
@@ -387,29 +387,29 @@ void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
     QVERIFY(!file.isEmpty());
 
     MainWindow *window = newWindow();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy chunks(player, &CapturePlayer::chunk);
     // The worker is kept busy, so that the first chunk waits there.
-    QVERIFY(QMetaObject::invokeMethod(window->LinkObject(), [] { QThread::msleep(300); }));
+    QVERIFY(QMetaObject::invokeMethod(window->linkObject(), [] { QThread::msleep(300); }));
     window->replay(file, 0);
     QTRY_VERIFY(!chunks.isEmpty());
     auto *button = child<QToolButton>(window, "toolButton_connect");
     button->click();
     QVERIFY(!player->isPlaying());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
-    QVERIFY(window->GraphPlotter()->Keys(0).isEmpty());
+    QVERIFY(window->graphPlotter()->Keys(0).isEmpty());
 
     SimulatorProcess sim;
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
-    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 5);
-    QVERIFY(!window->GraphPlotter()->Values(0).contains(300.0));
+    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 5);
+    QVERIFY(!window->graphPlotter()->Values(0).contains(300.0));
 }
 
 void tst_CaptureViewerExt::damagedAndForeignFiles()
 {
     MainWindow *window = newWindow();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
 
     const QString raw = dir->filePath(QStringLiteral("raw.bin"));
     QFile f(raw);
@@ -431,7 +431,7 @@ void tst_CaptureViewerExt::damagedAndForeignFiles()
     QVERIFY(c.resize(c.size() - 3));
     c.close();
     QVERIFY(replayAll(window, cut));
-    QTRY_COMPARE(window->GraphPlotter()->Values(0), (QVector<double>{100, 101}));
+    QTRY_COMPARE(window->graphPlotter()->Values(0), (QVector<double>{100, 101}));
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение остановлено на повреждении файла")));
     QVERIFY(logText(window).contains(QStringLiteral("record 3 at byte")));
 }
@@ -442,10 +442,10 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     // In the menu bar, before the help menu.
     const QList<QAction *> top = window->menuBar()->actions();
     QVERIFY(top.size() >= 2);
-    QCOMPARE(top.at(top.size() - 2)->menu(), window->Capture()->Menu());
+    QCOMPARE(top.at(top.size() - 2)->menu(), window->capture()->menu());
     QCOMPARE(top.at(top.size() - 2)->text(), QStringLiteral("&Запись"));
     QMap<QString, QAction *> actions;
-    for (QAction *a : window->Capture()->Menu()->actions())
+    for (QAction *a : window->capture()->menu()->actions())
         actions.insert(a->text(), a);
     QAction *record = actions.value(QStringLiteral("Записывать принятые байты…"));
     QAction *stopRecord = actions.value(QStringLiteral("Остановить запись"));
@@ -455,7 +455,7 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     QVERIFY(record && stopRecord && open && stopReplay && speeds && speeds->menu());
     QVERIFY(record->isEnabled() && !stopRecord->isEnabled() && open->isEnabled() && !stopReplay->isEnabled());
 
-    CaptureRecorder *recorder = window->Capture()->Recorder();
+    CaptureRecorder *recorder = window->capture()->recorder();
     QVERIFY(recorder->start(dir->filePath(QStringLiteral("m.vcap"))));
     QVERIFY(!record->isEnabled() && stopRecord->isEnabled());
     stopRecord->trigger();
@@ -468,7 +468,7 @@ void tst_CaptureViewerExt::menuFollowsTheState()
         speedTexts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
     QCOMPARE(speedTexts, (QStringList{"Как записано (×1) *", "×2", "×5", "×10", "×100", "Сразу целиком"}));
     speeds->menu()->actions().last()->trigger();
-    QCOMPARE(window->Capture()->replaySpeed(), 0.0);
+    QCOMPARE(window->capture()->replaySpeed(), 0.0);
 
     const QString file = dir->filePath(QStringLiteral("slow.vcap"));
     CaptureWriter writer;
@@ -480,12 +480,12 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     QCOMPARE(speeds->menu()->actions().last()->text(), QStringLiteral("×0.5"));
     QVERIFY(speeds->menu()->actions().last()->isChecked());
     QVERIFY(stopReplay->isEnabled());
-    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), 1);
+    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), 1);
     stopReplay->trigger();
-    QVERIFY(!window->Capture()->Player()->isPlaying());
+    QVERIFY(!window->capture()->player()->isPlaying());
     QVERIFY(!stopReplay->isEnabled());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
-    QCOMPARE(window->GraphPlotter()->Values(0).size(), 1);
+    QCOMPARE(window->graphPlotter()->Values(0).size(), 1);
 }
 
 void tst_CaptureViewerExt::extremeTimesAndWaits_data()
@@ -528,13 +528,13 @@ void tst_CaptureViewerExt::extremeTimesAndWaits()
     qtWarnings.clear();
     previousHandler = qInstallMessageHandler(keepWarnings);
     MainWindow *window = newWindow();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     window->replay(file, speed);
     QTRY_VERIFY2(logText(window).contains(logPart), qPrintable(logText(window)));
-    QTRY_COMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
     QTest::qWait(CapturePlayer::longestWaitMs + 300);
     QCOMPARE(player->isPlaying(), stillPlaying);
-    QCOMPARE(window->GraphPlotter()->Values(0).size(), pointsShown);
+    QCOMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
     player->stop();
     qInstallMessageHandler(previousHandler);
     QVERIFY2(qtWarnings.filter(QStringLiteral("Timer")).isEmpty(), qPrintable(qtWarnings.join(QLatin1Char('\n'))));
@@ -558,7 +558,7 @@ void tst_CaptureViewerExt::largeChunksShowInTheLog()
 
     MainWindow *window = newWindow();
     child<QCheckBox>(window, "checkBox_LogRxByte")->click();
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QSignalSpy done(player, &CapturePlayer::finished);
     QVERIFY(done.isValid());
     window->replay(file, 0);

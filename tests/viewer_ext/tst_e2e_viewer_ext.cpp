@@ -89,7 +89,7 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().messages, 40);
 
-    graph_plotter *plotter = window->GraphPlotter();
+    graph_plotter *plotter = window->graphPlotter();
     // Every result is plotted; the objects of the first measurement came before the plot restarted.
     QTRY_COMPARE(plotter->Keys(0).size(), 40);
     QTRY_COMPARE(plotter->Keys(1).size(), 39 * 3);
@@ -139,7 +139,7 @@ void tst_E2EViewerExt::badFramesAreReportedAndGoodOnesArrive()
     QVERIFY(errors().total() <= int(s.badCrc + s.badEnd + 3 * s.stray));
     QVERIFY(errors().summaries > 0);
     // Only spoiled results are missing from slot 0.
-    const int results = window->GraphPlotter()->Keys(0).size();
+    const int results = window->graphPlotter()->Keys(0).size();
     QVERIFY2(results >= 120 - s.badCrc - s.badEnd && results < 120, qPrintable(QString::number(results)));
 }
 
@@ -187,9 +187,9 @@ void tst_E2EViewerExt::noiseCostsNoFrame()
     int failed = 0;
     for (int i = 0; i < events.size(); i += 15)
         failed += events.at(i) == 'F' ? 0 : 1;
-    QTRY_COMPARE(window->GraphPlotter()->Keys(0).size(), 10);
+    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 10);
     QTRY_COMPARE(errors().total(), failed);
-    QCOMPARE(window->GraphPlotter()->Values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    QCOMPARE(window->graphPlotter()->Values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
 // At the full line rate with frame-like bursts and stray bytes of every value between the frames,
@@ -204,8 +204,8 @@ void tst_E2EViewerExt::fakeFramesAndStrayBytesCostNoMeasurement()
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.stray > 100 && s.fakeFrames > 100 && s.dropped == 0, qPrintable(sim.errorOutput()));
-    QTRY_COMPARE_WITH_TIMEOUT(window->GraphPlotter()->Keys(0).size(), int(s.messages), 5000);
-    QCOMPARE(window->GraphPlotter()->Keys(1).size(), int(s.messages - 1) * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->Keys(0).size(), int(s.messages), 5000);
+    QCOMPARE(window->graphPlotter()->Keys(1).size(), int(s.messages - 1) * 3);
     QTRY_VERIFY(errors().total() >= int(s.fakeFrames) / 2);
 }
 
@@ -222,8 +222,8 @@ void tst_E2EViewerExt::keepsUpWithTheFullLineRate()
     QVERIFY2(sent > 500, qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().dropped, 0);
     // Everything sent arrives and is drawn within a moment of the end of the stream.
-    QTRY_COMPARE_WITH_TIMEOUT(window->GraphPlotter()->Keys(0).size(), int(sent), 2000);
-    QCOMPARE(window->GraphPlotter()->Keys(1).size(), int(sent - 1) * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->Keys(0).size(), int(sent), 2000);
+    QCOMPARE(window->graphPlotter()->Keys(1).size(), int(sent - 1) * 3);
     qInfo("%lld measurements (%lld frames) in %.2f s", sent, sent * 5, clock.elapsed() / 1000.0);
 }
 
@@ -233,7 +233,7 @@ void tst_E2EViewerExt::evenStreamNeverShowsAnEmptyTable()
 {
     connectWindow();
     auto *table = child<QTableWidget>("tableWidget_Tracker");
-    ReplotThrottle *throttle = window->GraphPlotter()->Throttle();
+    ReplotThrottle *throttle = window->graphPlotter()->Throttle();
     int pictures = 0;
     int filled = 0;
     QStringList empty;

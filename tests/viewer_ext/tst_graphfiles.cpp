@@ -576,7 +576,7 @@ void tst_GraphFiles::contextMenuSavesAndReportsFiles()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.GraphPlotter()->AddPointAtKey(0, 1, 100);
+    window.graphPlotter()->AddPointAtKey(0, 1, 100);
     auto *plotWidget = window.findChild<QCustomPlot *>(QStringLiteral("widget_plot"));
 
     QStringList entries;
@@ -628,7 +628,7 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    graph_plotter *p = window.GraphPlotter();
+    graph_plotter *p = window.graphPlotter();
     for (int i = 0; i < 50; ++i)
         p->AddPointAtKey(0, i * 0.2, 100 + i);
     window.SaveGraphs();

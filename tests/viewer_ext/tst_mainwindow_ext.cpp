@@ -331,7 +331,7 @@ void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
 
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     table->item(5, 1)->setText(QStringLiteral("old"));
-    graph_plotter *plotter = window->GraphPlotter();
+    graph_plotter *plotter = window->graphPlotter();
 
     QByteArray bad = frame(0x070D, QByteArray::fromHex("051ED204000014"));
     bad[11] = 0;
@@ -403,8 +403,8 @@ void tst_MainWindowExt::longObjectListFillsSixteenRows()
     QTRY_COMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
     QCOMPARE(table->item(15, 1)->text(), QStringLiteral("1500"));
     QCOMPARE(table->item(15, 2)->text(), QStringLiteral("-0.1"));
-    QCOMPARE(window->GraphPlotter()->Keys(1).size(), 20);
-    QCOMPARE(window->GraphPlotter()->Values(1).last(), 1900.0);
+    QCOMPARE(window->graphPlotter()->Keys(1).size(), 20);
+    QCOMPARE(window->graphPlotter()->Values(1).last(), 1900.0);
 }
 
 void tst_MainWindowExt::plotResetBoundary_data()
@@ -421,7 +421,7 @@ void tst_MainWindowExt::plotResetBoundary()
     QFETCH(qint64, after);
     QFETCH(bool, reset);
     qint64 now = 1700000000000;
-    graph_plotter *plotter = window->GraphPlotter();
+    graph_plotter *plotter = window->graphPlotter();
     plotter->setClock([&now] { return now; });
 
     auto result = [this](float r) {
@@ -439,7 +439,7 @@ void tst_MainWindowExt::plotResetBoundary()
 
 void tst_MainWindowExt::plotRestartsWhenFull()
 {
-    graph_plotter *plotter = window->GraphPlotter();
+    graph_plotter *plotter = window->graphPlotter();
     auto objects = [this](int count) {
         const QVector<float> zeros(count, 0.f);
         QVERIFY(QMetaObject::invokeMethod(window, "on_rcvObjs", Q_ARG(QVector<int>, QVector<int>(count, 1)),
@@ -473,7 +473,7 @@ void tst_MainWindowExt::plotRestartsWhenFull()
 
 void tst_MainWindowExt::visibleObjectsCheckBox()
 {
-    graph_plotter *plotter = window->GraphPlotter();
+    graph_plotter *plotter = window->graphPlotter();
     QVERIFY(!plotter->Graph(1)->visible());
     child<QCheckBox>("checkBox_VisibleObj")->click();
     QVERIFY(plotter->Graph(1)->visible());

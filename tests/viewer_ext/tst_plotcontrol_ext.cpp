@@ -69,8 +69,8 @@ void tst_PlotControlExt::init()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     plot = window->findChild<QCustomPlot *>(QStringLiteral("widget_plot"));
-    plotter = window->GraphPlotter();
-    control = window->PlotControls();
+    plotter = window->graphPlotter();
+    control = window->plotControls();
     QVERIFY(plot && control);
     now = 1700000000000;
     plotter->setClock([this] { return now; });
@@ -458,7 +458,7 @@ void tst_PlotControlExt::readoutShowsValueAndTime()
     QApplication::sendEvent(plot, &move);
     const QString time =
             QDateTime::fromMSecsSinceEpoch(plotter->TimeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
-    QCOMPARE(window->GraphPlotter()->Readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
+    QCOMPARE(window->graphPlotter()->Readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
     QTRY_VERIFY(QToolTip::isVisible());
 }
 

@@ -169,17 +169,17 @@ void tst_Appearance::connectTo(const QString &port)
 {
     child<QComboBox>(program.portBox)->setCurrentText(port);
     button()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(port), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().contains(port), 10000);
 }
 
 void tst_Appearance::sendMeasurements(VirtualSerialLine &line, int count)
 {
-    const qint64 before = window->Status()->shown().frames;
+    const qint64 before = window->status()->shown().frames;
     for (int i = 0; i < count; ++i) {
         QVERIFY(line.write(program.measurement(i)));
         QTest::qWait(30);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->shown().frames > before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->shown().frames > before, 5000);
 }
 
 QList<QLabel *> tst_Appearance::statusLabels() const
@@ -216,7 +216,7 @@ void tst_Appearance::darkPaletteKeepsTextReadable()
     connectTo(line.devicePath());
     sendMeasurements(line, 5);
     // The warning after a silence is part of the line to read.
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->warnsNoData(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->warnsNoData(), 5000);
     QTest::qWait(2 * StatusLine::refreshMs);
 
     const QImage shot = window->grab().toImage();
@@ -299,15 +299,15 @@ void tst_Appearance::statusLineKeepsWhatMatters()
     connectTo(byId);
 
     const QString recording = QDir(dir.path()).filePath(QStringLiteral("2026_12_13 22_49_34_rx.vcap"));
-    window->Capture()->Recorder()->start(recording);
-    QTRY_VERIFY(window->Capture()->Recorder()->isRecording());
+    window->capture()->recorder()->start(recording);
+    QTRY_VERIFY(window->capture()->recorder()->isRecording());
     sendMeasurements(line, 20);
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->warnsNoData(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->warnsNoData(), 5000);
     QTest::qWait(2 * StatusLine::refreshMs);
     QCOMPARE(window->size(), startSize);
 
     const auto whole = [&](QLabel *label) {
-        QVERIFY2(label, qPrintable(window->Status()->shownText()));
+        QVERIFY2(label, qPrintable(window->status()->shownText()));
         QVERIFY2(!label->text().contains(QChar(0x2026)), qPrintable(label->text()));
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
                  qPrintable(label->text()));
@@ -333,10 +333,10 @@ void tst_Appearance::statusLineKeepsWhatMatters()
     // The whole line is still there for the operator who points at it.
     QVERIFY2(box->toolTip().contains(byId), qPrintable(box->toolTip()));
 
-    window->Capture()->Recorder()->stop();
-    QTRY_VERIFY(!window->Capture()->Recorder()->isRecording());
+    window->capture()->recorder()->stop();
+    QTRY_VERIFY(!window->capture()->recorder()->isRecording());
     button()->click();
-    QTRY_VERIFY(!window->Status()->text().contains(byIdName));
+    QTRY_VERIFY(!window->status()->text().contains(byIdName));
     window->replay(recording, 1.0);
     QTRY_VERIFY_WITH_TIMEOUT(statusLabelStartingWith(lead("StatusLine", "Воспроизведение %1%: %2")), 5000);
     QLabel *replay = statusLabelStartingWith(lead("StatusLine", "Воспроизведение %1%: %2"));
@@ -458,9 +458,9 @@ void tst_Appearance::savedFilesShareOneNameScheme()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
     readDialog();
-    window->Capture()->chooseRecording();
+    window->capture()->chooseRecording();
     readDialog();
-    window->PlotControls()->savePictureAs();
+    window->plotControls()->savePictureAs();
     // The CSV export is in the plot's menu.
     QTimer::singleShot(50, this, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

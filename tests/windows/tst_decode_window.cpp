@@ -62,11 +62,11 @@ void tst_DecodeWindow::sameAsTheWindow()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy done(window.Capture()->Player(), &CapturePlayer::finished);
+    QSignalSpy done(window.capture()->player(), &CapturePlayer::finished);
     window.replay(path, 0);
     QVERIFY(done.count() == 1 || done.wait(30000));
     QTest::qWait(300); // the last counts reach the status line
-    const LinkCounters shown = window.Status()->shown();
+    const LinkCounters shown = window.status()->shown();
 
     QProcess process;
     process.start(QStringLiteral(VANDOR_DECODE_PATH), program.simulatorDevice + QStringList{path});

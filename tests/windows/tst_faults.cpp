@@ -47,7 +47,7 @@ private slots:
 private:
     QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
     QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
-    qint64 frames() const { return window->Status()->shown().frames; }
+    qint64 frames() const { return window->status()->shown().frames; }
     int connectedLines() const;
     void connectTo(const QString &port);
 

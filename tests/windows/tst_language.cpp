@@ -60,7 +60,7 @@ void tst_Language::windowTexts()
     const auto *box = window.findChild<QCheckBox *>(programUnderTest().logBox);
     QVERIFY(box);
     QCOMPARE(box->text(), logBoxText);
-    QVERIFY2(window.Status()->text().startsWith(statusText), qPrintable(window.Status()->text()));
+    QVERIFY2(window.status()->text().startsWith(statusText), qPrintable(window.status()->text()));
     const QList<QCustomPlot *> plots = window.findChildren<QCustomPlot *>();
     QVERIFY(!plots.isEmpty());
     QStringList labels;

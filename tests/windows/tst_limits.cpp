@@ -150,10 +150,10 @@ void tst_Limits::noDataWarningComesInTime()
     QVERIFY2(line.start(true), qPrintable(line.error()));
     connectTo(line.devicePath());
     QVERIFY(line.write(program.validFrame(1) + program.validFrame(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->shown().frames > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->shown().frames > 0, 5000);
     QElapsedTimer silent;
     silent.start();
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(QStringLiteral("Нет данных")), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().contains(QStringLiteral("Нет данных")), 4000);
     QVERIFY2(silent.elapsed() <= StatusLine::silenceMs + 1000, qPrintable(QString::number(silent.elapsed())));
 }
 
@@ -212,7 +212,7 @@ void tst_Limits::largeChunksKeepTheWindowAnswering()
     QVERIFY(writer.close());
 
     child<QAbstractButton>(program.logBox)->click();
-    QSignalSpy done(window->Capture()->Player(), &CapturePlayer::finished);
+    QSignalSpy done(window->capture()->player(), &CapturePlayer::finished);
     QVERIFY(done.isValid());
     QElapsedTimer clock;
     clock.start();
@@ -247,7 +247,7 @@ void tst_Limits::replayKeepsItsPace()
         QVERIFY(writer.write(i * 60000, program.validFrame(i)));
     QVERIFY(writer.close());
 
-    CapturePlayer *player = window->Capture()->Player();
+    CapturePlayer *player = window->capture()->player();
     QElapsedTimer clock;
     clock.start();
     window->replay(file, speed);

@@ -65,7 +65,7 @@ private:
     }
     QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
     QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>("textEdit_log")); }
-    LinkCounters counters() const { return window->Status()->shown(); }
+    LinkCounters counters() const { return window->status()->shown(); }
     int count(const QString &part) const;
     int connectedLines() const;
     void newWindow(bool withSettings = false);
@@ -182,12 +182,12 @@ void tst_Operator::countersMatchTheSimulator()
     }
     // The operator reads the same figures in the status bar.
     const QString bytesText = QStringLiteral("Байт: %1").arg(s.bytes);
-    QTRY_VERIFY2(window->Status()->text().contains(bytesText), qPrintable(window->Status()->text()));
-    QTRY_VERIFY2(window->Status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
-                 qPrintable(window->Status()->text()));
+    QTRY_VERIFY2(window->status()->text().contains(bytesText), qPrintable(window->status()->text()));
+    QTRY_VERIFY2(window->status()->text().contains(QStringLiteral(": %1 |").arg(counters().frames)),
+                 qPrintable(window->status()->text()));
     if (program.countsChecksums) {
-        QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки CRC: %1").arg(counters().crcErrors)));
-        QVERIFY(window->Status()->text().contains(QStringLiteral("Ошибки конца: %1").arg(counters().endErrors)));
+        QVERIFY(window->status()->text().contains(QStringLiteral("Ошибки CRC: %1").arg(counters().crcErrors)));
+        QVERIFY(window->status()->text().contains(QStringLiteral("Ошибки конца: %1").arg(counters().endErrors)));
     }
 }
 
@@ -204,16 +204,16 @@ void tst_Operator::noDataWarningAfterThePause()
     QTRY_VERIFY_WITH_TIMEOUT(counters().frames > 0, 5000);
     // Frames flowing: no warning while the simulator sends.
     QTest::qWait(StatusLine::silenceMs);
-    QVERIFY2(!window->Status()->warnsNoData(), qPrintable(window->Status()->text()));
+    QVERIFY2(!window->status()->warnsNoData(), qPrintable(window->status()->text()));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window->Status()->text().contains(QStringLiteral("Нет данных")), 4000);
-    QVERIFY(window->Status()->warnsNoData());
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().contains(QStringLiteral("Нет данных")), 4000);
+    QVERIFY(window->status()->warnsNoData());
     QVERIFY(button()->isChecked());
 
     // Data again clears it.
     QVERIFY(line.write(program.validFrame(1) + program.validFrame(2)));
-    QTRY_VERIFY(!window->Status()->text().contains(QStringLiteral("Нет данных")));
+    QTRY_VERIFY(!window->status()->text().contains(QStringLiteral("Нет данных")));
 }
 
 // Another program holds the line (the simulator, with Qt's lock on the port): one line says so.
@@ -359,7 +359,7 @@ void tst_Operator::autoReconnectBringsDataBack()
     QVERIFY2(line.restart(true), qPrintable(line.error()));
     QTRY_COMPARE_WITH_TIMEOUT(count(back), 1, 2 * AutoReconnect::intervalMs + 1000);
     QVERIFY(button()->isChecked());
-    QVERIFY2(window->Status()->text().startsWith(QStringLiteral("Подключено")), qPrintable(window->Status()->text()));
+    QVERIFY2(window->status()->text().startsWith(QStringLiteral("Подключено")), qPrintable(window->status()->text()));
     QVERIFY(line.write(program.validFrame(4) + program.validFrame(5)));
     QTRY_COMPARE(counters().frames, 5);
     QTest::qWait(AutoReconnect::intervalMs + 200);
@@ -432,7 +432,7 @@ void tst_Operator::keysAndHints()
     QTRY_COMPARE(counters().frames, 1);
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(!button()->isChecked());
-    QTRY_VERIFY(window->Status()->text().startsWith(QStringLiteral("Отключено")));
+    QTRY_VERIFY(window->status()->text().startsWith(QStringLiteral("Отключено")));
 
     // F5 lists a port that came after the start.
     QVERIFY(portBox->findText(QStringLiteral("/tmp/plugged-in-later")) < 0);
@@ -441,7 +441,7 @@ void tst_Operator::keysAndHints()
     QCOMPARE(portBox->itemText(0), QStringLiteral("/tmp/plugged-in-later"));
 
     // Help, About: the program, its version and its line.
-    window->Actions()->aboutAction()->trigger();
+    window->actions()->aboutAction()->trigger();
     auto *box = window->findChild<QMessageBox *>(QStringLiteral("aboutBox"));
     QVERIFY(box);
     QTRY_VERIFY(box->isVisible());

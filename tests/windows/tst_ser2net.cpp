@@ -49,7 +49,7 @@ private slots:
 private:
     QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
     QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
-    qint64 frames() const { return window->Status()->shown().frames; }
+    qint64 frames() const { return window->status()->shown().frames; }
     int linesWith(const QString &text) const;
     int connectedLines() const;
     void connectTo(const QString &port);
@@ -132,10 +132,10 @@ void tst_Ser2Net::dataArrivesWhole()
         return;
 
     // The operator can see that the line settings are not the program's here.
-    QVERIFY2(window->Status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
-             qPrintable(window->Status()->text()));
-    QVERIFY2(window->Actions()->aboutText().contains(QStringLiteral("задаёт сервер")),
-             qPrintable(window->Actions()->aboutText()));
+    QVERIFY2(window->status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
+             qPrintable(window->status()->text()));
+    QVERIFY2(window->actions()->aboutText().contains(QStringLiteral("задаёт сервер")),
+             qPrintable(window->actions()->aboutText()));
 
     QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
     SimulatorProcess sim;
@@ -146,7 +146,7 @@ void tst_Ser2Net::dataArrivesWhole()
     QCOMPARE(s.dropped, 0);
     // No frame lost on the way through the server.
     QTRY_COMPARE_WITH_TIMEOUT(frames(), s.messages * framesPerMessage, 5000);
-    QCOMPARE(window->Status()->shown().bytes, s.bytes);
+    QCOMPARE(window->status()->shown().bytes, s.bytes);
     QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
 }
 
@@ -168,8 +168,8 @@ void tst_Ser2Net::lossThenOnePressReconnects()
     QTest::qWait(300);
     const QStringList after = logLines().mid(linesBefore);
     QVERIFY2(after.size() >= 1 && after.size() <= 3, qPrintable(after.join(" | ")));
-    QVERIFY2(window->Status()->text().startsWith(QStringLiteral("Связь потеряна: ")),
-             qPrintable(window->Status()->text()));
+    QVERIFY2(window->status()->text().startsWith(QStringLiteral("Связь потеряна: ")),
+             qPrintable(window->status()->text()));
 
     QVERIFY2(server.startServer(), qPrintable(server.error()));
     connectTo(server.url());
@@ -266,7 +266,7 @@ void tst_Ser2Net::serverNotThere()
     // The failure is one line naming the port and the reason (the viewer's connect request
     // itself writes nothing).
     QVERIFY2(after.size() == 1 && after.at(0).contains(port), qPrintable(after.join(" | ")));
-    QCOMPARE(window->Status()->text().section(QStringLiteral(" | "), 0, 0), QStringLiteral("Отключено"));
+    QCOMPARE(window->status()->text().section(QStringLiteral(" | "), 0, 0), QStringLiteral("Отключено"));
 
     // One press tries again.
     button()->click();
@@ -285,7 +285,7 @@ void tst_Ser2Net::rfc2217SettingsAndEscapedData()
                  1);
 
     QTRY_VERIFY_WITH_TIMEOUT(server.deviceOpen(), 5000);
-    const qint64 bytesBefore = window->Status()->shown().bytes;
+    const qint64 bytesBefore = window->status()->shown().bytes;
     const qint64 framesBefore = frames();
     QByteArray burst;
     constexpr int count = 40;
@@ -295,11 +295,11 @@ void tst_Ser2Net::rfc2217SettingsAndEscapedData()
     QVERIFY(server.line().write(burst));
     // Every frame whole, and every byte counted once: 0xFF arrives single.
     QTRY_COMPARE_WITH_TIMEOUT(frames() - framesBefore, qint64(count), 5000);
-    QTRY_COMPARE(window->Status()->shown().bytes - bytesBefore, qint64(burst.size()));
+    QTRY_COMPARE(window->status()->shown().bytes - bytesBefore, qint64(burst.size()));
     QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
 
-    QVERIFY2(window->Status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
-             qPrintable(window->Status()->text()));
+    QVERIFY2(window->status()->text().contains(QStringLiteral("настройки линии задаёт сервер")),
+             qPrintable(window->status()->text()));
 }
 
 QTEST_MAIN(tst_Ser2Net)
