@@ -158,7 +158,8 @@ QString CaptureControls::fieldText() const
 void CaptureControls::updateField()
 {
     field->setText(captureRecorder->isRecording() ? tr("Запись: %1").arg(sizeText(recordedBytes)) : QString());
-    field->setToolTip(captureRecorder->isRecording() ? QDir::toNativeSeparators(captureRecorder->fileName()) : QString());
+    field->setToolTip(captureRecorder->isRecording() ? QDir::toNativeSeparators(captureRecorder->fileName())
+                                                     : QString());
 }
 
 void CaptureControls::chooseRecording()

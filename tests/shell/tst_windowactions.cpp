@@ -34,12 +34,16 @@ void tst_WindowActions::lineDescription_data()
     other.stopBits = QSerialPort::OneAndHalfStop;
     other.flowControl = QSerialPort::HardwareControl;
     QTest::addRow("7E1.5 with hardware flow control")
-            << other << QStringLiteral("9600 бод, 7E1.5 (7 бит данных, чётность, 1,5 стоповых бита), аппаратное управление потоком");
+            << other
+            << QStringLiteral(
+                       "9600 бод, 7E1.5 (7 бит данных, чётность, 1,5 стоповых бита), аппаратное управление потоком");
     other.parity = QSerialPort::OddParity;
     other.stopBits = QSerialPort::TwoStop;
     other.flowControl = QSerialPort::SoftwareControl;
     QTest::addRow("7O2 with software flow control")
-            << other << QStringLiteral("9600 бод, 7O2 (7 бит данных, нечётность, 2 стоповых бита), программное управление потоком");
+            << other
+            << QStringLiteral(
+                       "9600 бод, 7O2 (7 бит данных, нечётность, 2 стоповых бита), программное управление потоком");
 }
 
 void tst_WindowActions::lineDescription()
