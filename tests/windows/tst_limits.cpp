@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -14,9 +13,8 @@
 
 #include "autoreconnect.h"
 #include "capturecontrols.h"
+#include "capturefiles.h"
 #include "captureplayer.h"
-#include "capturereader.h"
-#include "capturewriter.h"
 #include "mainwindow.h"
 #include "processusage.h"
 #include "programundertest.h"
@@ -200,16 +198,9 @@ void tst_Limits::largeChunksKeepTheWindowAnswering()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("large.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
-    QRandomGenerator random(26);
-    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
     const int chunks = 40;
-    for (int i = 0; i < chunks; ++i) {
-        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        QVERIFY(writer.write(qint64(i) * 1000, chunk));
-    }
-    QVERIFY(writer.close());
+    QString error;
+    QVERIFY2(CaptureFiles::writeNoise(file, chunks, &error), qPrintable(error));
 
     child<QAbstractButton>(program.logBox)->click();
     QSignalSpy done(window->Capture()->Player(), &CapturePlayer::finished);
@@ -241,11 +232,11 @@ void tst_Limits::replayKeepsItsPace()
     QFETCH(double, speed);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("paced.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, 1700000000000));
+    QList<QByteArray> frames;
     for (int i = 0; i <= 10; ++i)
-        QVERIFY(writer.write(i * 60000, program.validFrame(i)));
-    QVERIFY(writer.close());
+        frames << program.validFrame(i);
+    QString error;
+    QVERIFY2(CaptureFiles::writeEvenly(file, 1700000000000, 60000, frames, &error), qPrintable(error));
 
     CapturePlayer *player = window->Capture()->Player();
     QElapsedTimer clock;
