@@ -18,6 +18,7 @@
 #include "mainwindow.h"
 #include "processusage.h"
 #include "programundertest.h"
+#include "programwindowfixture.h"
 #include "silentserver.h"
 #include "statusline.h"
 #include "virtualserialline.h"
@@ -52,13 +53,13 @@ private:
 
 } // namespace
 
-class tst_Limits : public QObject
+class tst_Limits : public QObject, private ProgramWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
     void retryingAMissingPortDoesNotSpin();
     void noDataWarningComesInTime();
     void windowAnswersWhileTheServerIsAway_data();
@@ -67,58 +68,7 @@ private slots:
     void replayKeepsItsPace_data();
     void replayKeepsItsPace();
 
-private:
-    template<typename T>
-    T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
-    QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>(QStringLiteral("textEdit_log"))); }
-    int linesWith(const QString &text) const;
-    int connectedLines() const;
-    void connectTo(const QString &port);
-
-    MainWindow *window = nullptr;
 };
-
-void tst_Limits::init()
-{
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-void tst_Limits::cleanup()
-{
-    delete window;
-    window = nullptr;
-}
-
-int tst_Limits::linesWith(const QString &text) const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += l.contains(text) ? 1 : 0;
-    return n;
-}
-
-int tst_Limits::connectedLines() const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += program.isConnectedLine(l) ? 1 : 0;
-    return n;
-}
-
-void tst_Limits::connectTo(const QString &port)
-{
-    const int before = connectedLines();
-    child<QComboBox>(program.portBox)->setCurrentText(port);
-    button()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
-    QVERIFY(button()->isChecked());
-}
 
 // The adapter pulled out while the box for automatic reconnect is ticked: three retries of the
 // missing port.
