@@ -29,17 +29,9 @@ void tst_LimitsNetworkPort::openFailuresEndInTime()
 {
     QFETCH(QString, situation);
     SilentServer silent;
-    QString name;
-    if (situation == QLatin1String("refused")) {
-        name = QStringLiteral("tcp://127.0.0.1:%1").arg(freeTcpPort());
-    } else if (situation == QLatin1String("unknown")) {
-        name = QStringLiteral("tcp://no-such-host.invalid:2000");
-    } else if (situation == QLatin1String("silent")) {
+    if (situation == QLatin1String("silent"))
         QVERIFY(silent.isValid());
-        name = QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port());
-    } else {
-        name = QStringLiteral("tcp://127.0.0.1");
-    }
+    const QString name = failingTcpAddress(situation, silent);
 
     SerialWorker worker;
     worker.setConnectTimeoutMs(700);

@@ -47,3 +47,14 @@ quint16 freeTcpPort()
         return 0;
     return probe.serverPort();
 }
+
+QString failingTcpAddress(const QString &situation, const SilentServer &silent)
+{
+    if (situation == QLatin1String("refused"))
+        return QStringLiteral("tcp://127.0.0.1:%1").arg(freeTcpPort());
+    if (situation == QLatin1String("unknown"))
+        return QStringLiteral("tcp://no-such-host.invalid:2000"); // .invalid never resolves (RFC 2606)
+    if (situation == QLatin1String("silent"))
+        return QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port());
+    return QStringLiteral("tcp://127.0.0.1");
+}

@@ -1,6 +1,7 @@
 #ifndef SILENTSERVER_H
 #define SILENTSERVER_H
 
+#include <QString>
 #include <QtGlobal>
 
 // A TCP port on 127.0.0.1 that never answers a new connection: its listen queue is held full by
@@ -22,5 +23,10 @@ private:
 
 // A port on 127.0.0.1 that nothing listens on at the moment of the call.
 quint16 freeTcpPort();
+
+// An address whose opening fails the given way: "refused" (nothing listens), "unknown" (the name
+// does not resolve), "silent" (the server never answers; `silent` must be valid), anything else
+// a tcp address without a port number.
+QString failingTcpAddress(const QString &situation, const SilentServer &silent);
 
 #endif // SILENTSERVER_H

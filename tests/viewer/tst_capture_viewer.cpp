@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
 
 #include "capturecontrols.h"
+#include "capturefiles.h"
 #include "captureplayer.h"
 #include "capturereader.h"
 #include "capturerecorder.h"
@@ -344,16 +344,9 @@ void tst_CaptureViewer::fileBeingWrittenIsNotReplayed()
 void tst_CaptureViewer::largeChunksShowInTheLog()
 {
     const QString file = dir->filePath(QStringLiteral("large.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
-    QRandomGenerator random(26);
-    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
     const int chunks = 40;
-    for (int i = 0; i < chunks; ++i) {
-        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        QVERIFY(writer.write(qint64(i) * 1000, chunk));
-    }
-    QVERIFY(writer.close());
+    QString error;
+    QVERIFY2(CaptureFiles::writeNoise(file, chunks, &error), qPrintable(error));
 
     MainWindow *window = newWindow();
     child<QCheckBox>(window, "checkBox_LogRxByte_rs485")->click();

@@ -1,43 +1,23 @@
-// Graph files: the byte layout of a save, loading good and bad files, and the plot's context menu.
+// Graph files written: the byte layout of a save, the round trip, failed saves, and the plot's context menu.
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <qcustomplot.h>
 
 #include <clocale>
-#include <cmath>
 #include <csignal>
-#include <cstring>
 #include <memory>
 
 #include <sys/resource.h>
 
 #include "graph_plotter.h"
 #include "graphfile.h"
+#include "graphfilefixture.h"
 #include "mainwindow.h"
 #include "smalldisk.h"
 
 namespace {
-
-QByteArray record(qint32 slot, float key, float value)
-{
-    QByteArray r(12, 0);
-    qToLittleEndian<qint32>(slot, r.data());
-    quint32 bits;
-    std::memcpy(&bits, &key, 4);
-    qToLittleEndian<quint32>(bits, r.data() + 4);
-    std::memcpy(&bits, &value, 4);
-    qToLittleEndian<quint32>(bits, r.data() + 8);
-    return r;
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Lowers the largest file this process may write, as a full disk would stop the save part-way.
 class FileSizeLimit
@@ -77,14 +57,6 @@ private slots:
     void saveWithoutFolderWritesNothing();
     void decimalPointWhateverTheLocale();
     void roundTrip();
-    void badBinaryFiles_data();
-    void badBinaryFiles();
-    void loadEmptiesGraphsTheFileDoesNotFeed();
-    void keysOutOfOrderLoad_data();
-    void keysOutOfOrderLoad();
-    void fileSizeLimit_data();
-    void fileSizeLimit();
-    void randomBytesLoadSafely();
     void secondSaveInTheSameSecond();
     void failedSaveLeavesNoFile_data();
     void failedSaveLeavesNoFile();
@@ -96,29 +68,24 @@ private slots:
 private:
     void fillWorkedExample();
 
+    std::unique_ptr<GraphFileFixture> fixture;
     QTemporaryDir *dir = nullptr;
-    QString previousDir;
     QCustomPlot *plot = nullptr;
     graph_plotter *plotter = nullptr;
 };
 
 void tst_GraphFiles::init()
 {
-    dir = new QTemporaryDir;
-    QVERIFY(dir->isValid());
-    previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir->path()));
-    plot = new QCustomPlot;
-    plotter = new graph_plotter;
-    plotter->SetPlot(plot);
+    fixture.reset(new GraphFileFixture);
+    QVERIFY(fixture->isValid());
+    dir = &fixture->dir;
+    plot = &fixture->plot;
+    plotter = &fixture->plotter;
 }
 
 void tst_GraphFiles::cleanup()
 {
-    delete plotter;
-    delete plot;
-    QDir::setCurrent(previousDir);
-    delete dir;
+    fixture.reset();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -157,14 +124,14 @@ void tst_GraphFiles::workedExampleByteForByte()
             + QStringLiteral("\n1.500000;120.000000;1.500000;300.000000;") + emptyCells(18)
             + QStringLiteral("\n2.250000;121.500000;1.500000;310.000000;") + emptyCells(18) + QStringLiteral("\n")
             + emptyCells(1) + QStringLiteral("2.250000;305.000000;") + emptyCells(18) + QStringLiteral("\n");
-    QCOMPARE(QString::fromUtf8(readFile(files.at(0))), expected);
+    QCOMPARE(QString::fromUtf8(readWholeFile(files.at(0))), expected);
     QCOMPARE(QStringLiteral("time; value;").repeated(20).size(), 240);
 
-    const QByteArray bin = readFile(files.at(1));
+    const QByteArray bin = readWholeFile(files.at(1));
     QCOMPARE(bin.size(), 60);
     QCOMPARE(bin.left(24).toHex(' '),
              QByteArray("00 00 00 00 00 00 c0 3f 00 00 f0 42 01 00 00 00 00 00 c0 3f 00 00 96 43"));
-    QCOMPARE(bin.mid(24), record(0, 2.25f, 121.5f) + record(1, 1.5f, 310) + record(1, 2.25f, 305));
+    QCOMPARE(bin.mid(24), graphRecord(0, 2.25f, 121.5f) + graphRecord(1, 1.5f, 310) + graphRecord(1, 2.25f, 305));
 }
 
 void tst_GraphFiles::emptyStoreWritesTwoLines()
@@ -174,8 +141,8 @@ void tst_GraphFiles::emptyStoreWritesTwoLines()
     plotter->ResetGraphs(); // a save right after a reset is the same as an empty store
     plotter->on_saveGraphsToFile(QString());
     QVERIFY(plotter->LastSaveOk());
-    QCOMPARE(readFile(plotter->LastSaveFiles().at(0)), "\n" + QByteArray("time; value;").repeated(20) + "\n");
-    QCOMPARE(readFile(plotter->LastSaveFiles().at(1)), QByteArray());
+    QCOMPARE(readWholeFile(plotter->LastSaveFiles().at(0)), "\n" + QByteArray("time; value;").repeated(20) + "\n");
+    QCOMPARE(readWholeFile(plotter->LastSaveFiles().at(1)), QByteArray());
 }
 
 void tst_GraphFiles::saveWithoutFolderWritesNothing()
@@ -196,7 +163,7 @@ void tst_GraphFiles::decimalPointWhateverTheLocale()
     plotter->AddPointAtKey(0, 1234.5, -0.25);
     plotter->on_saveGraphsToFile(QStringLiteral("h"));
     setlocale(LC_ALL, previous.constData());
-    const QList<QByteArray> lines = readFile(plotter->LastSaveFiles().at(0)).split('\n');
+    const QList<QByteArray> lines = readWholeFile(plotter->LastSaveFiles().at(0)).split('\n');
     QCOMPARE(lines.at(2), "1234.500000;-0.250000;" + QByteArray(" ; ;").repeated(19));
 }
 
@@ -231,222 +198,6 @@ void tst_GraphFiles::roundTrip()
     QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
 }
 
-void tst_GraphFiles::badBinaryFiles_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("path");      // empty: the bytes are written to a file of the test's own
-    QTest::addColumn<QList<int>>("counts"); // points per slot 0..2 after the load; slot 1 held one before
-    QTest::addColumn<QString>("report");
-
-    const QByteArray a = record(0, 1, 10);
-    const QByteArray b = record(2, 2, 20);
-    const QString kept = QStringLiteral("; the plot is kept");
-    QTest::addRow("missing file") << QByteArray() << "no_such_graphs.bin" << QList<int>{0, 1, 0}
-                                  << "nothing loaded (no such file)" + kept;
-    QTest::addRow("a folder") << QByteArray() << "." << QList<int>{0, 1, 0}
-                              << "nothing loaded (not a regular file)" + kept;
-    QTest::addRow("endless device") << QByteArray() << "/dev/zero" << QList<int>{0, 1, 0}
-                                    << "nothing loaded (not a regular file)" + kept;
-    QTest::addRow("0 bytes") << QByteArray() << QString() << QList<int>{0, 1, 0}
-                             << "nothing loaded (the file is empty)" + kept;
-    QTest::addRow("11 bytes") << a.left(11) << QString() << QList<int>{0, 1, 0}
-                              << "0 points loaded, 1 records skipped (an incomplete record of 11 bytes at the end)"
-                    + kept;
-    QTest::addRow("13 bytes") << a + "x" << QString() << QList<int>{1, 0, 0}
-                              << "1 points loaded, 1 records skipped (an incomplete record of 1 bytes at the end)";
-    QTest::addRow("25 bytes") << a + b + "x" << QString() << QList<int>{1, 0, 1}
-                              << "2 points loaded, 1 records skipped (an incomplete record of 1 bytes at the end)";
-    QTest::addRow("slot -1 skipped") << a + record(-1, 3, 30) + b << QString() << QList<int>{1, 0, 1}
-                                     << "2 points loaded, 1 records skipped (1 with a slot outside 0..19)";
-    QTest::addRow("slot 20 skipped") << record(20, 3, 30) + a << QString() << QList<int>{1, 0, 0}
-                                     << "1 points loaded, 1 records skipped (1 with a slot outside 0..19)";
-    QTest::addRow("slot 2^31-1 and a tail") << record(0x7FFFFFFF, 3, 30) + b + "xyz" << QString() << QList<int>{0, 0, 1}
-                                            << "1 points loaded, 2 records skipped (1 with a slot outside 0..19, "
-                                               "an incomplete record of 3 bytes at the end)";
-    QTest::addRow("only bad slots") << record(20, 1, 1) + record(-5, 1, 1) << QString() << QList<int>{0, 1, 0}
-                                    << "0 points loaded, 2 records skipped (2 with a slot outside 0..19)" + kept;
-    QTest::addRow("NaN and infinite kept")
-            << record(0, 1, qQNaN()) + record(0, qInf(), 5) + record(0, qQNaN(), 6) + record(0, 2, -qInf()) << QString()
-            << QList<int>{4, 0, 0} << "4 points loaded, 0 records skipped";
-}
-
-void tst_GraphFiles::badBinaryFiles()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, path);
-    QFETCH(QList<int>, counts);
-    QFETCH(QString, report);
-    if (path.isEmpty()) {
-        path = QStringLiteral("bad_graphs.bin");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-    }
-
-    plotter->AddPointAtKey(1, 1, 1);
-    const qint64 timeBase = plotter->TimeBase();
-    QSignalSpy log(plotter, &graph_plotter::appendLog);
-    QVERIFY(log.isValid());
-    plotter->on_loadGraphsFromFile(path);
-
-    QCOMPARE(log.count(), 1);
-    const QString line = log.at(0).at(0).toString();
-    QCOMPARE(line,
-             QStringLiteral("Graphs from %1: %2")
-                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), report));
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(plotter->Keys(i).size(), counts.at(i));
-        // What the graph shows is what the store holds, for every slot the file fed or not.
-        int finite = 0;
-        for (double k : plotter->Keys(i))
-            finite += std::isfinite(k) ? 1 : 0;
-        QCOMPARE(plotter->Graph(i)->dataCount(), finite);
-    }
-    for (int i = 3; i < graph_plotter::graphCount; ++i)
-        QCOMPARE(plotter->Keys(i).size(), 0);
-    if (report.endsWith(QStringLiteral("the plot is kept")))
-        QCOMPARE(plotter->TimeBase(), timeBase);
-    plotter->SetVisibleGraph(2, true);
-    plot->resize(600, 400);
-    plot->replot(); // odd values must not upset the drawing
-}
-
-void tst_GraphFiles::loadEmptiesGraphsTheFileDoesNotFeed()
-{
-    for (int i = 0; i < 5; ++i) {
-        plotter->AddPointAtKey(0, i, 100 + i);
-        plotter->AddPointAtKey(1, i, 200 + i);
-        plotter->AddPointAtKey(7, i, 300 + i);
-    }
-    QFile f(QStringLiteral("slot0_graphs.bin"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(record(0, 0.5f, 42) + record(0, 0.75f, 43));
-    f.close();
-
-    plotter->on_loadGraphsFromFile(f.fileName());
-    QCOMPARE(plotter->Keys(0), (QVector<double>{0.5, 0.75}));
-    QCOMPARE(plotter->Graph(0)->dataCount(), 2);
-    QCOMPARE(plotter->Graph(0)->data()->at(1)->value, 43.0);
-    for (int i : {1, 7}) {
-        QCOMPARE(plotter->Keys(i).size(), 0);
-        QCOMPARE(plotter->Graph(i)->dataCount(), 0);
-    }
-}
-
-void tst_GraphFiles::keysOutOfOrderLoad_data()
-{
-    QTest::addColumn<int>("order");
-    QTest::addRow("descending") << 0;
-    QTest::addRow("shuffled") << 1;
-    QTest::addRow("interleaved slots") << 2;
-}
-
-void tst_GraphFiles::keysOutOfOrderLoad()
-{
-    QFETCH(int, order);
-    const int count = 400000;
-    QVector<int> keysInFile(count);
-    for (int n = 0; n < count; ++n)
-        keysInFile[n] = count - 1 - n;
-    if (order == 1) {
-        QRandomGenerator gen(7);
-        for (int n = count - 1; n > 0; --n)
-            std::swap(keysInFile[n], keysInFile[int(gen.bounded(n + 1))]);
-    }
-    QByteArray bytes;
-    bytes.reserve(count * 12);
-    for (int n = 0; n < count; ++n) {
-        const int slot = order == 2 ? n % 2 : 1;
-        bytes += record(slot, float(keysInFile.at(n)) / 8, float(n));
-    }
-    QFile f(QStringLiteral("unordered_graphs.bin"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-
-    plotter->on_loadGraphsFromFile(f.fileName());
-
-    int shown = 0;
-    for (int slot : {0, 1}) {
-        const QSharedPointer<QCPGraphDataContainer> data = plotter->Graph(slot)->data();
-        QCOMPARE(data->size(), plotter->Keys(slot).size());
-        shown += data->size();
-        for (int n = 1; n < data->size(); ++n)
-            QVERIFY(data->at(n - 1)->key <= data->at(n)->key);
-    }
-    QCOMPARE(shown, count);
-    // The store keeps the file's order: a save writes the points back as they came.
-    const int slot = order == 2 ? 0 : 1;
-    QCOMPARE(plotter->Keys(slot).first(), double(float(keysInFile.at(0)) / 8));
-}
-
-void tst_GraphFiles::fileSizeLimit_data()
-{
-    QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<bool>("loads");
-    QTest::addRow("the limit") << GraphFile::maxPoints * 12 << true;
-    QTest::addRow("one record more") << (GraphFile::maxPoints + 1) * 12 << false;
-    QTest::addRow("2 GiB") << (qint64(2) << 30) << false;
-    QTest::addRow("1 TiB") << (qint64(1) << 40) << false;
-}
-
-void tst_GraphFiles::fileSizeLimit()
-{
-    // Sparse files of zeros: every record is slot 0, key 0, value 0.
-    QFETCH(qint64, bytes);
-    QFETCH(bool, loads);
-    QFile f(QStringLiteral("large_graphs.bin"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    if (!f.resize(bytes))
-        QSKIP("the file system here holds no file of this size");
-    f.close();
-
-    plotter->AddPointAtKey(3, 1, 1);
-    QSignalSpy log(plotter, &graph_plotter::appendLog);
-    plotter->on_loadGraphsFromFile(f.fileName());
-    QCOMPARE(log.count(), 1);
-    const QString line = log.at(0).at(0).toString();
-    if (loads) {
-        QCOMPARE(plotter->Keys(0).size(), int(GraphFile::maxPoints));
-        QCOMPARE(plotter->Keys(3).size(), 0);
-        QVERIFY2(line.endsWith(QStringLiteral(": 1000000 points loaded, 0 records skipped")), qPrintable(line));
-    } else {
-        QCOMPARE(plotter->Keys(0).size(), 0);
-        QCOMPARE(plotter->Keys(3).size(), 1); // the plot before the load is kept
-        QVERIFY2(line.endsWith(
-                         QStringLiteral(" records, more than the 1000000 points the plot holds); the plot is kept")),
-                 qPrintable(line));
-        QVERIFY2(line.contains(QString::number(bytes / 12)), qPrintable(line));
-    }
-}
-
-void tst_GraphFiles::randomBytesLoadSafely()
-{
-    QByteArray bytes(10 * 1024 * 1024 + 7, Qt::Uninitialized);
-    QRandomGenerator gen(12345);
-    gen.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    // Make a share of the records land in valid slots, with any key and value.
-    int valid = 0;
-    for (int off = 0; off + 12 <= bytes.size(); off += 12 * 97) {
-        qToLittleEndian<qint32>(valid % 20, bytes.data() + off);
-        ++valid;
-    }
-    QFile f(QStringLiteral("random_graphs.bin"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-
-    plotter->on_loadGraphsFromFile(f.fileName());
-    int loaded = 0;
-    for (int i = 0; i < graph_plotter::graphCount; ++i)
-        loaded += plotter->Keys(i).size();
-    QVERIFY(loaded >= valid);
-    QVERIFY(loaded < valid + 10); // a random slot word is in 0..19 only by rare chance
-    plot->resize(600, 400);
-    plot->replot();
-}
-
 void tst_GraphFiles::secondSaveInTheSameSecond()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
@@ -459,8 +210,8 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
     const GraphFile::Saved first = GraphFile::write(store, QStringLiteral("first"), txtPattern, binPattern, when);
     QVERIFY(first.ok);
     QCOMPARE(first.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_graphs.txt"));
-    const QByteArray firstTxt = readFile(first.txtName);
-    const QByteArray firstBin = readFile(first.binName);
+    const QByteArray firstTxt = readWholeFile(first.txtName);
+    const QByteArray firstBin = readWholeFile(first.binName);
 
     QStringList names{first.txtName, first.binName};
     for (int n = 2; n <= 3; ++n) {
@@ -468,11 +219,11 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
         QVERIFY(again.ok);
         QCOMPARE(again.txtName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.txt").arg(n));
         QCOMPARE(again.binName, QStringLiteral("!!log/2024_06_15 14_03_07_%1_graphs.bin").arg(n));
-        QVERIFY(readFile(again.txtName).startsWith("again\n"));
+        QVERIFY(readWholeFile(again.txtName).startsWith("again\n"));
         names << again.txtName << again.binName;
     }
-    QCOMPARE(readFile(first.txtName), firstTxt);
-    QCOMPARE(readFile(first.binName), firstBin);
+    QCOMPARE(readWholeFile(first.txtName), firstTxt);
+    QCOMPARE(readWholeFile(first.binName), firstBin);
     QVERIFY(firstTxt.startsWith("first\n"));
     QStringList onDisk = QDir(QStringLiteral("!!log")).entryList(QDir::Files);
     for (QString &name : onDisk)
@@ -487,8 +238,8 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
     const QStringList b = plotter->LastSaveFiles();
     QVERIFY(plotter->LastSaveOk());
     QVERIFY(a.at(0) != b.at(0) && a.at(1) != b.at(1));
-    QVERIFY(readFile(a.at(0)).startsWith("a\n"));
-    QVERIFY(readFile(b.at(0)).startsWith("b\n"));
+    QVERIFY(readWholeFile(a.at(0)).startsWith("a\n"));
+    QVERIFY(readWholeFile(b.at(0)).startsWith("b\n"));
 }
 
 void tst_GraphFiles::failedSaveLeavesNoFile_data()
@@ -544,7 +295,7 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
              QStringLiteral("Ошибка: графики не сохранены: %1: %2")
                      .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(failing)), reason));
     QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList{"earlier_graphs.txt"});
-    QCOMPARE(readFile(earlier.fileName()), QByteArray("kept\n"));
+    QCOMPARE(readWholeFile(earlier.fileName()), QByteArray("kept\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("nolog")));
 }
 

@@ -15,6 +15,7 @@
 #include "mainwindow.h"
 #include "processusage.h"
 #include "programundertest.h"
+#include "programwindowfixture.h"
 #include "statusline.h"
 #include "virtualserialline.h"
 #include "windowprobe.h"
@@ -32,62 +33,26 @@ int envInt(const char *name, int fallback)
 
 } // namespace
 
-class tst_Faults : public QObject
+class tst_Faults : public QObject, private ProgramWindowFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
     void lossAndReconnect();
     void garbageAndFlood_data();
     void garbageAndFlood();
 
 private:
-    QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
-    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
     qint64 frames() const { return window->status()->shown().frames; }
-    int connectedLines() const;
-    void connectTo(const QString &port);
-
-    MainWindow *window = nullptr;
 };
 
 void tst_Faults::initTestCase()
 {
     // As the program's start does: the memory figures below count on it.
     LogLimit::prepareProcess();
-}
-
-void tst_Faults::init()
-{
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-void tst_Faults::cleanup()
-{
-    delete window;
-    window = nullptr;
-}
-
-int tst_Faults::connectedLines() const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += program.isConnectedLine(l) ? 1 : 0;
-    return n;
-}
-
-void tst_Faults::connectTo(const QString &port)
-{
-    const int before = connectedLines();
-    window->findChild<QComboBox *>(program.portBox)->setCurrentText(port);
-    button()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
-    QVERIFY(button()->isChecked());
 }
 
 void tst_Faults::lossAndReconnect()

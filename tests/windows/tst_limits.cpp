@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -14,12 +13,12 @@
 
 #include "autoreconnect.h"
 #include "capturecontrols.h"
+#include "capturefiles.h"
 #include "captureplayer.h"
-#include "capturereader.h"
-#include "capturewriter.h"
 #include "mainwindow.h"
 #include "processusage.h"
 #include "programundertest.h"
+#include "programwindowfixture.h"
 #include "silentserver.h"
 #include "statusline.h"
 #include "virtualserialline.h"
@@ -54,13 +53,13 @@ private:
 
 } // namespace
 
-class tst_Limits : public QObject
+class tst_Limits : public QObject, private ProgramWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
     void retryingAMissingPortDoesNotSpin();
     void noDataWarningComesInTime();
     void windowAnswersWhileTheServerIsAway_data();
@@ -68,59 +67,7 @@ private slots:
     void largeChunksKeepTheWindowAnswering();
     void replayKeepsItsPace_data();
     void replayKeepsItsPace();
-
-private:
-    template<typename T>
-    T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
-    QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>(QStringLiteral("textEdit_log"))); }
-    int linesWith(const QString &text) const;
-    int connectedLines() const;
-    void connectTo(const QString &port);
-
-    MainWindow *window = nullptr;
 };
-
-void tst_Limits::init()
-{
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-void tst_Limits::cleanup()
-{
-    delete window;
-    window = nullptr;
-}
-
-int tst_Limits::linesWith(const QString &text) const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += l.contains(text) ? 1 : 0;
-    return n;
-}
-
-int tst_Limits::connectedLines() const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += program.isConnectedLine(l) ? 1 : 0;
-    return n;
-}
-
-void tst_Limits::connectTo(const QString &port)
-{
-    const int before = connectedLines();
-    child<QComboBox>(program.portBox)->setCurrentText(port);
-    button()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
-    QVERIFY(button()->isChecked());
-}
 
 // The adapter pulled out while the box for automatic reconnect is ticked: three retries of the
 // missing port.
@@ -200,16 +147,9 @@ void tst_Limits::largeChunksKeepTheWindowAnswering()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("large.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, QDateTime::currentMSecsSinceEpoch()));
-    QRandomGenerator random(26);
-    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
     const int chunks = 40;
-    for (int i = 0; i < chunks; ++i) {
-        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        QVERIFY(writer.write(qint64(i) * 1000, chunk));
-    }
-    QVERIFY(writer.close());
+    QString error;
+    QVERIFY2(CaptureFiles::writeNoise(file, chunks, &error), qPrintable(error));
 
     child<QAbstractButton>(program.logBox)->click();
     QSignalSpy done(window->capture()->player(), &CapturePlayer::finished);
@@ -241,11 +181,11 @@ void tst_Limits::replayKeepsItsPace()
     QFETCH(double, speed);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("paced.vcap"));
-    CaptureWriter writer;
-    QVERIFY(writer.open(file, 1700000000000));
+    QList<QByteArray> frames;
     for (int i = 0; i <= 10; ++i)
-        QVERIFY(writer.write(i * 60000, program.validFrame(i)));
-    QVERIFY(writer.close());
+        frames << program.validFrame(i);
+    QString error;
+    QVERIFY2(CaptureFiles::writeEvenly(file, 1700000000000, 60000, frames, &error), qPrintable(error));
 
     CapturePlayer *player = window->capture()->player();
     QElapsedTimer clock;

@@ -18,6 +18,7 @@
 #include "deviceframes.h"
 #include "mainwindow.h"
 #include "programundertest.h"
+#include "programwindowfixture.h"
 #include "simulatorprocess.h"
 #include "statusline.h"
 #include "virtualserialline.h"
@@ -40,7 +41,7 @@ void unplug(VirtualSerialLine &line)
 
 } // namespace
 
-class tst_Operator : public QObject
+class tst_Operator : public QObject, private ProgramWindowFixture
 {
     Q_OBJECT
 
@@ -58,21 +59,10 @@ private slots:
     void keysAndHints();
 
 private:
-    template<typename T>
-    T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QAbstractButton *button() const { return child<QAbstractButton>(program.connectButton); }
-    QStringList logLines() const { return WindowProbe::logLines(child<QTextEdit>("textEdit_log")); }
     LinkCounters counters() const { return window->status()->shown(); }
-    int count(const QString &part) const;
-    int connectedLines() const;
     void newWindow(bool withSettings = false);
-    void connectTo(const QString &port);
 
     QTemporaryDir config;
-    MainWindow *window = nullptr;
 };
 
 void tst_Operator::initTestCase()
@@ -103,31 +93,6 @@ void tst_Operator::newWindow(bool withSettings)
         window->useSettings();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-int tst_Operator::count(const QString &part) const
-{
-    int n = 0;
-    for (const QString &line : logLines())
-        n += line.contains(part) ? 1 : 0;
-    return n;
-}
-
-int tst_Operator::connectedLines() const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += program.isConnectedLine(l) ? 1 : 0;
-    return n;
-}
-
-void tst_Operator::connectTo(const QString &port)
-{
-    const int before = connectedLines();
-    child<QComboBox>(program.portBox)->setCurrentText(port);
-    button()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
-    QVERIFY(button()->isChecked());
 }
 
 void tst_Operator::countersMatchTheSimulator_data()
@@ -230,10 +195,10 @@ void tst_Operator::busyPortGivesTheBusyLine()
     child<QComboBox>(program.portBox)->setCurrentText(line.devicePath());
     button()->click();
     const QString busy = QStringLiteral("порт %1 занят другой программой").arg(line.devicePath());
-    QTRY_COMPARE(count(busy), 1);
+    QTRY_COMPARE(linesWith(busy), 1);
     QVERIFY(!button()->isChecked());
     QTest::qWait(300);
-    QCOMPARE(count(busy), 1);
+    QCOMPARE(linesWith(busy), 1);
 }
 
 // The real program started with --port and --connect reads the line without a click.
@@ -344,7 +309,7 @@ void tst_Operator::autoReconnectBringsDataBack()
     const QString back = QStringLiteral("Связь с портом %1 восстановлена").arg(line.devicePath());
     int linesBefore = logLines().size();
     unplug(line);
-    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 1, 5000);
     // Pressed while retrying: a press now is the operator's disconnect.
     QVERIFY(button()->isChecked());
 
@@ -357,7 +322,7 @@ void tst_Operator::autoReconnectBringsDataBack()
 
     linesBefore = logLines().size();
     QVERIFY2(line.restart(true), qPrintable(line.error()));
-    QTRY_COMPARE_WITH_TIMEOUT(count(back), 1, 2 * AutoReconnect::intervalMs + 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(back), 1, 2 * AutoReconnect::intervalMs + 1000);
     QVERIFY(button()->isChecked());
     QVERIFY2(window->status()->text().startsWith(QStringLiteral("Подключено")), qPrintable(window->status()->text()));
     QVERIFY(line.write(program.validFrame(4) + program.validFrame(5)));
@@ -367,12 +332,12 @@ void tst_Operator::autoReconnectBringsDataBack()
 
     // The operator's disconnect while retrying ends the retries: the line back finds nobody.
     unplug(line);
-    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 2, 5000);
     button()->click();
     QVERIFY(!button()->isChecked());
     QVERIFY2(line.restart(true), qPrintable(line.error()));
     QTest::qWait(2 * AutoReconnect::intervalMs + 300);
-    QCOMPARE(count(back), 1);
+    QCOMPARE(linesWith(back), 1);
     QVERIFY(!button()->isChecked());
     QVERIFY(line.write(program.validFrame(6)));
     QTest::qWait(300);
@@ -381,12 +346,12 @@ void tst_Operator::autoReconnectBringsDataBack()
     // Unticking the box while retrying gives up too, and the button shows it.
     connectTo(line.devicePath());
     unplug(line);
-    QTRY_COMPARE_WITH_TIMEOUT(count(retrying), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 3, 5000);
     child<QAbstractButton>("checkBox_autoReconnect")->click();
     QVERIFY(!button()->isChecked());
     QVERIFY2(line.restart(true), qPrintable(line.error()));
     QTest::qWait(AutoReconnect::intervalMs + 300);
-    QCOMPARE(count(back), 1);
+    QCOMPARE(linesWith(back), 1);
 }
 
 void tst_Operator::keysAndHints()

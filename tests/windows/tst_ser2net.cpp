@@ -15,6 +15,7 @@
 #include "mainwindow.h"
 #include "processusage.h"
 #include "programundertest.h"
+#include "programwindowfixture.h"
 #include "ser2netserver.h"
 #include "silentserver.h"
 #include "simulatorprocess.h"
@@ -30,14 +31,14 @@ const int framesPerMessage = program.framesPerMessage(3);
 
 } // namespace
 
-class tst_Ser2Net : public QObject
+class tst_Ser2Net : public QObject, private ProgramWindowFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
     void dataArrivesWhole_data();
     void dataArrivesWhole();
     void lossThenOnePressReconnects();
@@ -47,60 +48,15 @@ private slots:
     void rfc2217SettingsAndEscapedData();
 
 private:
-    QStringList logLines() const { return WindowProbe::logLines(window->findChild<QTextEdit *>("textEdit_log")); }
-    QAbstractButton *button() const { return window->findChild<QAbstractButton *>(program.connectButton); }
     qint64 frames() const { return window->status()->shown().frames; }
-    int linesWith(const QString &text) const;
-    int connectedLines() const;
-    void connectTo(const QString &port);
     // Frames written into the device end reach the window through the server.
     void sendAndExpect(Ser2NetServer &server, int count, int seed);
-
-    MainWindow *window = nullptr;
 };
 
 void tst_Ser2Net::initTestCase()
 {
     // As the program's start does: the memory figures below count on it.
     LogLimit::prepareProcess();
-}
-
-void tst_Ser2Net::init()
-{
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-void tst_Ser2Net::cleanup()
-{
-    delete window;
-    window = nullptr;
-}
-
-int tst_Ser2Net::linesWith(const QString &text) const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += l.contains(text) ? 1 : 0;
-    return n;
-}
-
-int tst_Ser2Net::connectedLines() const
-{
-    int n = 0;
-    for (const QString &l : logLines())
-        n += program.isConnectedLine(l) ? 1 : 0;
-    return n;
-}
-
-void tst_Ser2Net::connectTo(const QString &port)
-{
-    const int before = connectedLines();
-    window->findChild<QComboBox *>(program.portBox)->setCurrentText(port);
-    button()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(connectedLines(), before + 1, 10000);
-    QVERIFY(button()->isChecked());
 }
 
 void tst_Ser2Net::sendAndExpect(Ser2NetServer &server, int count, int seed)

@@ -1,0 +1,55 @@
+#include "capturefiles.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include "capturereader.h"
+#include "capturewriter.h"
+
+namespace CaptureFiles {
+
+bool writeNoise(const QString &file, int chunks, QString *error)
+{
+    CaptureWriter writer;
+    if (!writer.open(file, QDateTime::currentMSecsSinceEpoch())) {
+        *error = QStringLiteral("cannot open ") + file;
+        return false;
+    }
+    QRandomGenerator random(26);
+    QByteArray chunk(int(CaptureReader::maxRecordBytes), '\0');
+    for (int i = 0; i < chunks; ++i) {
+        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+        if (!writer.write(qint64(i) * 1000, chunk)) {
+            *error = QStringLiteral("cannot write chunk %1 of %2").arg(i).arg(file);
+            return false;
+        }
+    }
+    if (!writer.close()) {
+        *error = QStringLiteral("cannot close ") + file;
+        return false;
+    }
+    return true;
+}
+
+bool writeEvenly(const QString &file, qint64 startMs, qint64 stepMicros, const QList<QByteArray> &frames,
+                 QString *error)
+{
+    CaptureWriter writer;
+    if (!writer.open(file, startMs)) {
+        *error = QStringLiteral("cannot open ") + file;
+        return false;
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        if (!writer.write(i * stepMicros, frames.at(i))) {
+            *error = QStringLiteral("cannot write record %1 of %2").arg(i).arg(file);
+            return false;
+        }
+    }
+    if (!writer.close()) {
+        *error = QStringLiteral("cannot close ") + file;
+        return false;
+    }
+    return true;
+}
+
+} // namespace CaptureFiles
