@@ -37,6 +37,10 @@ public:
 
     // Bytes held for a record whose end is not confirmed yet.
     bool hasPending() const { return !pending.isEmpty(); }
+    // The record being collected, from its lead byte on (with the next lead byte while that
+    // confirms it), and 1 while one is collected, 0 while the decoder hunts for a lead byte.
+    const QByteArray &rxRecord() const { return pending; }
+    int rxRecordState() const { return pending.isEmpty() ? 0 : 1; }
     // Times the decoder lost the record boundaries and had to hunt again, since it was created.
     qint64 resyncs() const { return resyncCount; }
     qint64 records() const { return recordCount; }

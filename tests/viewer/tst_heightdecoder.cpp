@@ -155,7 +155,11 @@ void tst_HeightDecoder::resetDropsAPartialRecord()
     HeightDecoder decoder;
     Heights sink;
     decoder.feed(rec(100) + rec(200).left(3), sink);
+    QCOMPARE(decoder.rxRecordState(), 1);
+    QCOMPARE(decoder.rxRecord(), rec(200).left(3));
     decoder.reset();
+    QCOMPARE(decoder.rxRecordState(), 0);
+    QVERIFY(decoder.rxRecord().isEmpty());
     decoder.feed(rec(300).mid(3) + rec(400), sink);
     decoder.flush(sink);
     QCOMPARE(sink.values, (QVector<float>{1, 4}));
