@@ -69,7 +69,7 @@ bool CapturePlayer::start(const QString &fileName, double speed)
     firstMicros = hasPending ? pending.micros : 0;
     currentMicros = firstMicros;
     previousMicros = firstMicros;
-    inFlight = 0;
+    inFlight.clear();
     played = 0;
     playedBytes = 0;
     playing = true;
@@ -90,10 +90,10 @@ void CapturePlayer::stop()
 
 void CapturePlayer::acknowledge()
 {
-    if (inFlight == 0)
+    if (inFlight.empty())
         return;
-    --inFlight;
-    if (playing && inFlight == 0 && !timer.isActive())
+    inFlight.pop_front();
+    if (playing && inFlight.empty() && !timer.isActive())
         timer.start(0);
 }
 
@@ -106,12 +106,12 @@ void CapturePlayer::step()
     while (playing) {
         if (!hasPending) {
             // Finished only when the receiver has handled everything.
-            if (inFlight == 0)
+            if (inFlight.empty())
                 finish(false);
             return;
         }
         // Chunks of the same millisecond share the clock and may be on their way together.
-        if (inFlight > 0 && startMs + pending.micros / 1000 != clock())
+        if (!inFlight.empty() && startMs + pending.micros / 1000 != clock())
             return;
         if (playSpeed > 0) {
             const double dueUs = double(pending.micros - firstMicros) / playSpeed;
@@ -133,7 +133,7 @@ void CapturePlayer::step()
         ++played;
         playedBytes += data.size();
         if (needsAck)
-            ++inFlight;
+            inFlight.push_back(currentMicros);
         emit chunk(data, gap);
         if (sinceProgress.elapsed() >= progressMs) {
             sinceProgress.restart();
@@ -158,7 +158,7 @@ void CapturePlayer::finish(bool stopped)
 {
     timer.stop();
     playing = false;
-    inFlight = 0;
+    inFlight.clear();
     hasPending = false;
     const QString shown = QDir::toNativeSeparators(QFileInfo(reader.fileName()).absoluteFilePath());
     const QString summary = tr("%1 фрагментов, %2 байт, %3 с записи")

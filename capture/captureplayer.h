@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
+
 #include "capturereader.h"
 
 // Plays a capture file back as received chunks, in the GUI thread: at the recorded pace, at a
@@ -36,7 +38,10 @@ public:
     double speed() const { return playSpeed; }
     QString fileName() const { return reader.fileName(); }
     // Wall clock of the chunk being handled, as it was recorded, in ms since the epoch.
-    qint64 clock() const { return startMs + currentMicros / 1000; }
+    qint64 clock() const { return startMs + chunkMicros() / 1000; }
+    // The recorded time of the chunk being handled (with needsAcknowledge, the oldest one not yet
+    // acknowledged), in µs on the recording's own clock.
+    qint64 chunkMicros() const { return inFlight.empty() ? currentMicros : inFlight.front(); }
     // 0..1000 of the file read.
     int permille() const;
     qint64 chunksPlayed() const { return played; }
@@ -73,7 +78,8 @@ private:
     bool hasPending = false;
     bool playing = false;
     bool needsAck = false;
-    int inFlight = 0;
+    // The recorded times of the chunks sent and not yet acknowledged, oldest first.
+    std::deque<qint64> inFlight;
     double playSpeed = 1;
     qint64 startMs = 0;
     qint64 firstMicros = 0;

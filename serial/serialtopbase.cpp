@@ -1,5 +1,6 @@
 #include "serialtopbase.h"
 
+#include <QMetaObject>
 #include <QThread>
 
 #include "serialworker.h"
@@ -24,9 +25,48 @@ SerialWorker *SerialTopBase::startWorker(int gatherMs)
     connect(worker, &SerialWorker::logTx, this, &SerialTopBase::logTx);
     connect(worker, &SerialWorker::increaseRxCount, this, &SerialTopBase::increaseRxCount);
     connect(worker, &SerialWorker::increaseTxCount, this, &SerialTopBase::increaseTxCount);
-    connect(worker, &SerialWorker::chunkArrived, this, &SerialTopBase::chunkArrived);
+    connect(worker, &SerialWorker::chunkArrived, this, [this](qint64 firstReadNs, int bytes) {
+        arrivalMicros = firstReadNs / 1000;
+        emit chunkArrived(firstReadNs, bytes);
+    });
+    // Before the program's own handler: the recording keeps the bytes whatever their decoding does.
+    connect(worker, &SerialWorker::logRx, this, &SerialTopBase::tap);
     connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
         emit serverLineSettings(portName, baud, data, parity, stop);
     });
     return worker;
+}
+
+void SerialTopBase::tap(const QByteArray &data)
+{
+    if (recording)
+        emit rxChunk(data, arrivalMicros);
+}
+
+void SerialTopBase::SetRecording(bool on)
+{
+    recording = on;
+}
+
+void SerialTopBase::switchSource()
+{
+    emit sourceSwitched(++generation);
+}
+
+void SerialTopBase::StartReplay()
+{
+    QMetaObject::invokeMethod(this, "_startReplay", Qt::AutoConnection);
+}
+
+void SerialTopBase::_startReplay()
+{
+    switchSource();
+    resetDecoding();
+    emit replayStarted();
+}
+
+void SerialTopBase::ReplayRx(QByteArray data)
+{
+    takeReplayed(data);
+    emit replayChunkDone();
 }

@@ -7,17 +7,15 @@
 #include <QSplitter>
 #include <QStatusBar>
 
-#include "autoreconnect.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
-#include "linkmessages.h"
+#include "capturerecorder.h"
+#include "linkcontroller.h"
 #include "livetext.h"
 #include "logpane.h"
 #include "portbox.h"
-#include "portlock.h"
 #include "replotthrottle.h"
 #include "runreport.h"
-#include "staleview.h"
 #include "windowactions.h"
 #include "windowsettings.h"
 #include "workerthread.h"
@@ -48,38 +46,47 @@ WindowShell::WindowShell(QMainWindow *window, const WindowParts &parts)
     windowActions->setPort(parts.portBox->currentText());
     connect(parts.portBox, &QComboBox::currentTextChanged, windowActions, &WindowActions::setPort);
 
-    autoReconnect = new AutoReconnect(parts.autoReconnectBox, this);
-    connect(autoReconnect, &AutoReconnect::message, this, &WindowShell::log);
-    // Before the window's own reaction, which sets its connect button.
-    connect(autoReconnect, &AutoReconnect::gaveUp, statusLine, &StatusLine::setDisconnected);
-
-    stale = new StaleView(parts.readings, this);
-
     captureControls = new CaptureControls(window, statusLine);
     connect(captureControls, &CaptureControls::logLine, this, &WindowShell::log);
+
+    linkController = new LinkController(
+            {parts.connectButton, parts.portBox, parts.scanButton, parts.autoReconnectBox, parts.readings}, statusLine,
+            pane, captureControls, this);
+}
+
+QString WindowShell::currentLinkPort() const
+{
+    return linkController->port();
+}
+
+AutoReconnect *WindowShell::reconnect() const
+{
+    return linkController->reconnect();
+}
+
+StaleView *WindowShell::staleView() const
+{
+    return linkController->staleView();
 }
 
 void WindowShell::wireLink(SerialTopBase *front)
 {
     top = front;
-    connect(front, &SerialTopBase::serverLineSettings, this,
-            [this](const QString &port, qint32 baud, int data, int parity, int stop) {
-                log(LinkMessages::serverLine(port, baud, data, parity, stop));
-            });
-    connect(front, &SerialTopBase::connectedChanged, this,
-            [this](bool state) { statusLine->setConnected(state, linkPort); });
-    connect(front, &SerialTopBase::linkLost, statusLine,
-            [this](const QString &, const QString &reason) { statusLine->setLost(reason); });
-    autoReconnect->setLink(front);
+    linkController->attach(front);
 
-    // After the window's slots, which set the button the lock follows.
-    auto *lock = new PortLock(parts.portBox, parts.scanButton, parts.connectButton, this);
-    connect(front, &SerialTopBase::connectedChanged, lock, &PortLock::update);
-    connect(autoReconnect, &AutoReconnect::gaveUp, lock, &PortLock::update);
-    connect(front, &SerialTopBase::connectedChanged, stale, &StaleView::setLinked);
-    connect(front, &SerialTopBase::linkLost, stale, &StaleView::linkEnded);
-
-    captureControls->setLinkObject(front);
+    // The recording is tapped where the chunks arrive, in the link's thread.
+    CaptureRecorder *recorder = captureControls->recorder();
+    connect(recorder, &CaptureRecorder::recordingChanged, front, &SerialTopBase::SetRecording);
+    connect(front, &SerialTopBase::rxChunk, recorder, &CaptureRecorder::record);
+    // A replay is a source of the link like a port: its chunks go the same road, one at a time,
+    // so that what is decoded from one is shown before the next is sent and the replay's clock
+    // is the recorded time of the chunk being handled. After the window's own handler of the
+    // start, which disconnects a live link.
+    CapturePlayer *player = captureControls->player();
+    player->setNeedsAcknowledge(true);
+    connect(player, &CapturePlayer::aboutToStart, front, &SerialTopBase::StartReplay);
+    connect(player, &CapturePlayer::chunk, front, &SerialTopBase::ReplayRx);
+    connect(front, &SerialTopBase::replayChunkDone, player, &CapturePlayer::acknowledge);
 }
 
 void WindowShell::startReport(SerialTopBase *front)
@@ -98,7 +105,7 @@ void WindowShell::close()
         top = nullptr;
     }
     if (settings)
-        settings->save(linkPort);
+        settings->save(linkController->port());
 }
 
 void WindowShell::log(const QString &line)

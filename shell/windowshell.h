@@ -14,6 +14,7 @@
 
 class AutoReconnect;
 class CaptureControls;
+class LinkController;
 class LogPane;
 class QAbstractButton;
 class QAction;
@@ -56,10 +57,10 @@ struct WindowParts
 };
 
 // The wiring both windows share, owned once: the picture scheduler, the log pane, status line,
-// menus and keys, automatic reconnect, recording controls, old-reading marks, the worker thread
-// of the front object and what every window shows of its link, the run report, settings, the
-// port list, the start-up port and replay. The window keeps what is its program's own: its
-// decoder's signals, its connect button's states and its plot. GUI thread only.
+// menus and keys, recording controls, the link's life (LinkController), the worker thread of the
+// front object, the run report, settings, the port list, the start-up port and replay. The window
+// keeps what is its program's own: its decoder's signals, its connect button's looks and its
+// plot. GUI thread only.
 class WindowShell : public QObject
 {
     Q_OBJECT
@@ -68,9 +69,9 @@ public:
     WindowShell(QMainWindow *window, const WindowParts &parts);
 
     // Moves the front object into a worker thread of its own, where `init` starts its worker,
-    // wires the link reports every window shows (status line, old readings, server settings,
-    // reconnect, recording, port lock), starts the thread and the run report. Call after the
-    // window's own connections to the front object: the shell's run after them.
+    // wires the link reports every window shows (LinkController), the recording tap and the
+    // replay, starts the thread and the run report. Call after the window's own connections to
+    // the front object and to the player: the shell's run after them.
     template<typename Top>
     void startLink(Top *top, void (Top::*init)())
     {
@@ -88,8 +89,7 @@ public:
     void close();
 
     // The port of the last connect request, which the status line names and the settings keep.
-    void setLinkPort(const QString &port) { linkPort = port; }
-    QString currentLinkPort() const { return linkPort; }
+    QString currentLinkPort() const;
 
     void log(const QString &line);
     void refillPorts();
@@ -105,8 +105,9 @@ public:
     LogPane *logPane() const { return pane; }
     StatusLine *status() const { return statusLine; }
     WindowActions *actions() const { return windowActions; }
-    AutoReconnect *reconnect() const { return autoReconnect; }
-    StaleView *staleView() const { return stale; }
+    LinkController *link() const { return linkController; }
+    AutoReconnect *reconnect() const;
+    StaleView *staleView() const;
     CaptureControls *capture() const { return captureControls; }
     // Null unless the run report was asked for.
     RunReport *report() const { return runReport; }
@@ -119,13 +120,11 @@ private:
     WindowParts parts;
     // Lives in the worker thread; only handed to WorkerThread::stop from here.
     SerialTopBase *top = nullptr;
-    QString linkPort;
     ReplotThrottle *scheduler = nullptr;
     LogPane *pane = nullptr;
     StatusLine *statusLine = nullptr;
     WindowActions *windowActions = nullptr;
-    AutoReconnect *autoReconnect = nullptr;
-    StaleView *stale = nullptr;
+    LinkController *linkController = nullptr;
     CaptureControls *captureControls = nullptr;
     RunReport *runReport = nullptr;
     WindowSettings *settings = nullptr;

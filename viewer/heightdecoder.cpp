@@ -29,6 +29,14 @@ void HeightDecoder::feed(const char *data, int size, Sink &sink)
     pending.remove(0, at);
 }
 
+void HeightDecoder::feedArrived(const char *data, int size, qint64 arrivalMicros, Sink &sink)
+{
+    if (lastArrivalMicros >= 0 && arrivalMicros - lastArrivalMicros >= qint64(settleMs) * 1000)
+        flush(sink);
+    lastArrivalMicros = arrivalMicros;
+    feed(data, size, sink);
+}
+
 void HeightDecoder::flush(Sink &sink)
 {
     // A pause that ends exactly one record after its lead byte closes that record.
@@ -44,6 +52,7 @@ void HeightDecoder::reset()
     pending.clear();
     hunting = false;
     aligned = false;
+    lastArrivalMicros = -1;
 }
 
 void HeightDecoder::pass(const uchar *record, Sink &sink)

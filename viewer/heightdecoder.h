@@ -30,9 +30,13 @@ public:
 
     void feed(const char *data, int size, Sink &sink);
     void feed(const QByteArray &data, Sink &sink) { feed(data.constData(), data.size(), sink); }
+    // Bytes with their arrival time in microseconds (a steady clock on a line, a recording's own
+    // times in a replay): a pause of settleMs since the bytes before closes the record they ended
+    // with, before these are taken.
+    void feedArrived(const char *data, int size, qint64 arrivalMicros, Sink &sink);
     // The stream paused: passes on a record that ends exactly at the end of what was received.
     void flush(Sink &sink);
-    // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
+    // Forgets a partial record and the last arrival, e.g. at a reconnect. Counters keep their totals.
     void reset();
 
     // Bytes held for a record whose end is not confirmed yet.
@@ -56,6 +60,7 @@ private:
     bool aligned = false;
     qint64 resyncCount = 0;
     qint64 recordCount = 0;
+    qint64 lastArrivalMicros = -1;
 };
 
 #endif // HEIGHTDECODER_H

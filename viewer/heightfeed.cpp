@@ -12,15 +12,19 @@ HeightFeed::HeightFeed(QObject *parent)
     connect(&reportLater, &QTimer::timeout, this, &HeightFeed::reportResyncs);
 }
 
-void HeightFeed::feed(const QByteArray &chunk)
+QVector<float> HeightFeed::feed(const QByteArray &chunk, qint64 arrivalMicros)
 {
+    QVector<float> heights;
     if (chunk.isEmpty())
-        return;
-    decoder.feed(chunk, *this);
+        return heights;
+    fed = &heights;
+    decoder.feedArrived(chunk.constData(), chunk.size(), arrivalMicros, *this);
+    fed = nullptr;
     if (decoder.hasPending() && pauseTimer)
         settle.start();
     else
         settle.stop();
+    return heights;
 }
 
 void HeightFeed::setPauseTimer(bool on)
@@ -44,7 +48,10 @@ void HeightFeed::reset()
 
 void HeightFeed::recordDecoded(float metres)
 {
-    emit heightDecoded(metres);
+    if (fed)
+        fed->append(metres);
+    else
+        emit heightAfterPause(metres);
 }
 
 void HeightFeed::resynced()

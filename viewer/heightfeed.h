@@ -5,11 +5,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QVector>
 
 #include "heightdecoder.h"
 
 // Drives a HeightDecoder for the window: times the pause that closes the last record of a burst
 // and reports resyncs at most once a second. Lives in the GUI thread with the window that feeds it.
+// What a chunk completes is returned to the feeder, never called back while it feeds; only the
+// pause, which comes with no chunk, is a signal.
 class HeightFeed : public QObject, private HeightDecoder::Sink
 {
     Q_OBJECT
@@ -20,8 +23,11 @@ public:
 
     explicit HeightFeed(QObject *parent = nullptr);
 
-    void feed(const QByteArray &chunk);
-    // Passes on a record that ends exactly at the end of what was received, as the pause does.
+    // The heights the chunk completed, in stream order. `arrivalMicros` as for
+    // HeightDecoder::feedArrived.
+    QVector<float> feed(const QByteArray &chunk, qint64 arrivalMicros);
+    // Passes on a record that ends exactly at the end of what was received (the end of a replay),
+    // as heightAfterPause.
     void flush();
     // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
     void reset();
@@ -33,7 +39,8 @@ public:
     qint64 records() const { return decoder.records(); }
 
 signals:
-    void heightDecoded(float metres);
+    // A record confirmed by the pause after it (or by flush()), outside any feed().
+    void heightAfterPause(float metres);
     // At most once a second: resyncs since the last report, and the total.
     void resyncReport(int recent, qint64 total);
 
@@ -43,6 +50,8 @@ private:
     void reportResyncs();
 
     HeightDecoder decoder;
+    // Collects what a feed() completes; null outside feed().
+    QVector<float> *fed = nullptr;
     int unreported = 0;
     bool pauseTimer = true;
     QTimer settle;

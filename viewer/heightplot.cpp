@@ -11,6 +11,7 @@
 #include "partialgraph.h"
 #include "penscale.h"
 #include "plotcontrol.h"
+#include "plotframe.h"
 #include "plotlayer.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
@@ -71,16 +72,6 @@ QRect HeightPlot::stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) c
                  QPoint(int(std::ceil(qMax(a, b))) + reach, inside.bottom() + reach));
 }
 
-void HeightPlot::setupGridAxis(QCPAxis *axis)
-{
-    axis->setVisible(true);
-    axis->setTickLabels(false);
-    FixedSubTickTicker::install(axis, 9, 4);
-    axis->setRange(0, 10);
-    axis->grid()->setPen(QPen(QColor(Qt::gray)));
-    axis->grid()->setSubGridVisible(true);
-}
-
 void HeightPlot::setupKeyAxis(QCPAxis *axis, float lower, float size)
 {
     axis->setVisible(true);
@@ -123,19 +114,11 @@ void HeightPlot::setupPlot()
     plotColor = QColor(0, 0, 0, 255);
     axisHeightLabel = tr("Высота, м");
 
-    setupGridAxis(plot->xAxis);
-    setupGridAxis(plot->xAxis2);
-    setupGridAxis(plot->yAxis);
-    setupGridAxis(plot->yAxis2);
-    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis2,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
-    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis2,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    PlotFrame::setUpBox(plot, [](QCPAxis *axis) { FixedSubTickTicker::install(axis, 9, 4); });
 
     QCPAxis *key = plot->axisRect()->addAxis(QCPAxis::atBottom);
     setupKeyAxis(key, 0, float(sweeps.sweepPoints()));
-    connect(key, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    PlotFrame::follow(key, plot->xAxis);
     emit key->rangeChanged(key->range());
 
     axisHeight = plot->axisRect()->addAxis(QCPAxis::atLeft);
@@ -149,11 +132,9 @@ void HeightPlot::setupPlot()
     // No legend is shown, but its item would still be measured at every full redraw.
     plot->legend->clearItems();
 
-    connect(axisHeight, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    PlotFrame::follow(axisHeight, plot->yAxis);
 
-    AxisSelection::unbind(plot->axisRect());
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes);
+    PlotFrame::setUpSelection(plot);
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &HeightPlot::on_selectionChanged);
 
     plotControl = new PlotControl(plot, this);

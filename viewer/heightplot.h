@@ -54,7 +54,6 @@ private slots:
 private:
     void addPlotPoint(int graph, float value, qint64 timeMs);
     void setupPlot();
-    void setupGridAxis(QCPAxis *axis);
     void setupKeyAxis(QCPAxis *axis, float lower, float size);
     void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);
     // The part of the plot the curve between two keys can touch, in the plot's pixels.

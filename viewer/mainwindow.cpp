@@ -8,11 +8,11 @@
 #include "autoreconnect.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
-#include "capturerecorder.h"
 #include "heightfeed.h"
 #include "heightplot.h"
 #include "language.h"
 #include "linesettings.h"
+#include "linkcontroller.h"
 #include "linkmessages.h"
 #include "logline.h"
 #include "pacedupdate.h"
@@ -78,34 +78,48 @@ MainWindow::MainWindow(QWidget *parent)
 
     serialTop = new SerialTop();
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
+    // Each chunk's arrival, stamped in the link's thread just before the chunk itself: the pause
+    // that closes a record is measured where the bytes arrived, as the recording keeps it, not
+    // where the window got round to them.
+    connect(serialTop, &SerialTop::chunkArrived, this,
+            [this](qint64 firstReadNs, int) { arrivalMicros = firstReadNs / 1000; });
     connect(serialTop, &SerialTop::logRx, this, &MainWindow::on_logRx);
-    connect(serialTop, &SerialTop::disconnectDone, this, [this] {
-        if (--disconnectsAhead == 0)
-            linkOutdated = false;
-    });
-    // A failed open and a lost link are told once each, with the reason, in the window's language.
-    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::tellOpenFailure);
-    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::tellLinkLost);
+    connect(serialTop, &SerialTop::sourceSwitched, this, &MainWindow::turnToSource);
+    connect(serialTop, &SerialTop::replayStarted, this, &MainWindow::startReplayMode);
     connect(serialTop, &SerialTop::modemLinesMissing, this, &MainWindow::tellModemLinesMissing);
 
-    AutoReconnect *autoReconnect = shell->reconnect();
-    connect(autoReconnect, &AutoReconnect::retry, this, &MainWindow::requestConnect);
-    connect(autoReconnect, &AutoReconnect::gaveUp, this, &MainWindow::showDisconnected);
+    LinkController::Front front;
+    front.open = [this](const QString &port) { requestConnect(port); };
+    front.reopen = front.open;
+    front.close = [this] { serialTop->disconnectFromDevice(); };
+    front.showButton = [this](bool connected) {
+        // setChecked does not emit clicked, so this sends no request.
+        ui->pushButton_connect_to_rs485->setChecked(connected);
+        ui->pushButton_connect_to_rs485->setText(connected ? tr("Отключить") : tr("Подключить"));
+    };
+    front.tellState = [this](bool connected) {
+        const QString port = ui->comboBox_list_port->currentText();
+        if (connected) {
+            on_appendLog(tr("Connected to ") + port);
+        } else {
+            on_appendLog(tr("Disconnected of ") + port);
+            on_appendLog(tr("Устройство отключено"));
+        }
+    };
+    front.refuseEmptyPort = true;
+    shell->link()->setFront(front);
+
+    connect(shell->capture()->player(), &CapturePlayer::finished, this, &MainWindow::endReplay);
 
     shell->startLink(serialTop, &SerialTop::init);
 
     setupPlot();
 
-    heightDecoder = new HeightFeed(this);
-    connect(heightDecoder, &HeightFeed::heightDecoded, this, &MainWindow::takeHeight);
-    connect(heightDecoder, &HeightFeed::resyncReport, this, &MainWindow::tellResyncs);
+    heights = new HeightFeed(this);
+    connect(heights, &HeightFeed::heightAfterPause, this, &MainWindow::takeHeightAfterPause);
+    connect(heights, &HeightFeed::resyncReport, this, &MainWindow::tellResyncs);
 
     rxLamp = new RxLamp(ui->radioButton_rx_byte_status, this);
-
-    CapturePlayer *player = shell->capture()->player();
-    connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
-    connect(player, &CapturePlayer::chunk, this, &MainWindow::replayChunk);
-    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
 
     if (RunReport *report = shell->report()) {
         connect(serialTop, &SerialTop::logRx, report, [this, report] {
@@ -113,7 +127,7 @@ MainWindow::MainWindow(QWidget *parent)
             report->handled();
         });
         // The last record of a burst is confirmed by the pause after it, with no chunk to follow.
-        connect(heightDecoder, &HeightFeed::heightDecoded, report,
+        connect(heights, &HeightFeed::heightAfterPause, report,
                 [this, report] { report->setCounts(counters.bytes, counters.frames); });
     }
     ScreenFit::install(this);
@@ -127,45 +141,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::on_connectedChange(bool state)
 {
-    if (shell->reconnect()->retrying()) {
-        // The lost port is back: one line says so. A closed port while retrying was told already.
-        if (state)
-            shell->reconnect()->connected();
-        return;
-    }
-    const QString port = ui->comboBox_list_port->currentText();
-    if (state) {
-        on_appendLog(tr("Connected to ") + port);
-        // A late report of an earlier disconnect may have reset the button; this is the newest.
-        ui->pushButton_connect_to_rs485->setChecked(true);
-        ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
-    } else {
-        on_appendLog(tr("Disconnected of ") + port);
-        on_appendLog(tr("Устройство отключено"));
-        showDisconnected();
-    }
-}
-
-void MainWindow::showDisconnected()
-{
-    // setChecked does not emit clicked, so this sends no request.
-    ui->pushButton_connect_to_rs485->setChecked(false);
-    ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
-}
-
-void MainWindow::tellLinkLost(QString port, QString reason)
-{
-    on_appendLog(LinkMessages::lost(port, reason));
-    shell->reconnect()->linkLost(port);
-}
-
-void MainWindow::tellOpenFailure(QString port, int kind, QString detail)
-{
-    // A retry that finds the port still missing is no news.
-    if (shell->reconnect()->retrying())
-        return;
-    on_appendLog(LinkMessages::openFailureLine(port, kind, detail));
-    showDisconnected();
+    shell->link()->showState(state);
 }
 
 void MainWindow::tellModemLinesMissing(QString port)
@@ -178,38 +154,12 @@ void MainWindow::tellModemLinesMissing(QString port)
 
 void MainWindow::on_pushButton_connect_to_rs485_clicked(bool checked)
 {
-    // Whatever the operator asks for now replaces the automatic retries.
-    shell->reconnect()->stop();
-    // The link and a replay do not feed the decoder together.
-    if (checked)
-        shell->capture()->player()->stop();
-    if (!checked) {
-        shell->status()->setDisconnected();
-        ++disconnectsAhead;
-        serialTop->disconnectFromDevice();
-        ui->pushButton_connect_to_rs485->setText(tr("Подключить"));
-        return;
-    }
-
-    const QString port = ui->comboBox_list_port->currentText();
-    if (port.isEmpty()) {
-        on_appendLog(tr("Нет доступных COM портов"));
-        // Nothing was requested, so the button must not look connected.
-        ui->pushButton_connect_to_rs485->setChecked(false);
-        return;
-    }
-
-    requestConnect(port);
-    ui->pushButton_connect_to_rs485->setText(tr("Отключить"));
+    shell->link()->request(checked);
 }
 
 void MainWindow::requestConnect(const QString &port)
 {
-    // A record begun on an earlier connection would be completed by unrelated bytes.
-    heightDecoder->reset();
-
     serialPortSettings_t line = LineSettings::height(port);
-    shell->setLinkPort(port);
     serialTop->connectToDevice(&line);
 }
 
@@ -228,82 +178,71 @@ void MainWindow::on_logRx(QByteArray data)
 {
     if (data.isEmpty())
         return;
-    const qint64 stamp = CaptureRecorder::stamp();
-    if (linkOutdated) {
-        // Received all the same: a recording keeps them, the replay's decoding does not.
-        shell->capture()->recorder()->record(data, stamp);
-        return;
-    }
-    // A chunk that comes a pause after the last one closes the record before it even if the
-    // pause timer has not had its turn yet; a replay applies the same rule to the recorded times.
-    if (lastRxStamp >= 0 && stamp - lastRxStamp >= qint64(HeightDecoder::settleMs) * 1000)
-        heightDecoder->flush();
-    lastRxStamp = stamp;
-    shell->capture()->recorder()->record(data, stamp);
-    handleRx(data);
+    // A replayed chunk carries its recorded time, so that a pause in the recording closes a
+    // record as it did live, however fast the replay runs.
+    takeChunk(data, replaying ? shell->capture()->player()->chunkMicros() : arrivalMicros);
 }
 
-void MainWindow::prepareReplay()
+void MainWindow::turnToSource()
 {
-    if (ui->pushButton_connect_to_rs485->isChecked())
-        ui->pushButton_connect_to_rs485->click();
-    linkOutdated = disconnectsAhead > 0;
+    // A record begun by the source before would be completed by unrelated bytes.
+    heights->reset();
+}
+
+void MainWindow::startReplayMode()
+{
     // The recording is shown from its start: a new sweep, a decoder without a partial record.
     ResetDecoding();
-    heightDecoder->setPauseTimer(false);
+    heights->setPauseTimer(false);
     replaying = true;
     shell->status()->setCounters(counters);
     shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName());
 }
 
-void MainWindow::replayChunk(QByteArray data, qint64 gapMicros)
-{
-    // A pause in the recording closes a record as it did live, however fast the replay runs.
-    if (gapMicros >= qint64(HeightDecoder::settleMs) * 1000)
-        heightDecoder->flush();
-    handleRx(data);
-}
-
 void MainWindow::endReplay()
 {
-    heightDecoder->flush();
-    heightDecoder->setPauseTimer(true);
+    heights->flush();
+    heights->setPauseTimer(true);
     replaying = false;
     shell->status()->setCounters(counters);
     shell->status()->setReplayEnded();
 }
 
-void MainWindow::handleRx(const QByteArray &data)
+void MainWindow::takeChunk(const QByteArray &data, qint64 arrivalMicros)
 {
     rxLamp->light();
 
     counters.bytes += data.size();
-    feeding = true;
-    heightDecoder->feed(data);
-    feeding = false;
-    counters.resyncs = heightDecoder->resyncs();
+    const QVector<float> completed = heights->feed(data, arrivalMicros);
+    if (!completed.isEmpty()) {
+        shell->staleView()->frame();
+        // One time for the records of one chunk: they arrived together.
+        const qint64 timeMs = replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch();
+        for (float metres : completed)
+            showHeight(metres, timeMs);
+    }
+    counters.frames = heights->records();
+    counters.resyncs = heights->resyncs();
     shell->status()->setCounters(counters);
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
 }
 
-void MainWindow::takeHeight(float metres)
+void MainWindow::takeHeightAfterPause(float metres)
 {
-    ++counters.frames;
-    if (feeding)
-        shell->staleView()->frame();
-    else
-        shell->staleView()->frameAfterPause();
-    // A replayed record carries the time it was received at.
-    heightPlot->addHeight(metres,
-                          replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch());
+    shell->staleView()->frameAfterPause();
+    showHeight(metres, replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch());
+    counters.frames = heights->records();
+    shell->status()->setCounters(counters);
+}
+
+void MainWindow::showHeight(float metres, qint64 timeMs)
+{
+    heightPlot->addHeight(metres, timeMs);
     // The label shows the last height before each picture; a burst of records is read as one.
     shownHeight = metres;
     heightShown->mark();
-    // A record closed by a pause arrives outside on_logRx, which counts the others.
-    if (!feeding)
-        shell->status()->setCounters(counters);
 }
 
 void MainWindow::tellResyncs(int recent, qint64 total)
@@ -313,7 +252,7 @@ void MainWindow::tellResyncs(int recent, qint64 total)
 
 void MainWindow::ResetDecoding()
 {
-    heightDecoder->reset();
+    heights->reset();
     heightPlot->reset();
 }
 

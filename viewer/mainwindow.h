@@ -65,7 +65,7 @@ public:
     CaptureControls *capture() const { return shell->capture(); }
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
-    const HeightFeed *decoder() const { return heightDecoder; }
+    const HeightFeed *heightFeed() const { return heights; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -79,19 +79,18 @@ private slots:
     void on_logRx(QByteArray data);
     void on_pushButton_connect_to_rs485_clicked(bool checked);
     void on_toolButton_scan_port_rs485_clicked() { shell->refillPorts(); }
-    void tellLinkLost(QString port, QString reason);
-    void tellOpenFailure(QString port, int kind, QString detail);
     void tellModemLinesMissing(QString port);
-    void takeHeight(float metres);
+    void takeHeightAfterPause(float metres);
     void tellResyncs(int recent, qint64 total);
-    void prepareReplay();
-    void replayChunk(QByteArray data, qint64 gapMicros);
+    void turnToSource();
+    void startReplayMode();
     void endReplay();
 
 private:
-    void showDisconnected();
     void requestConnect(const QString &port);
-    void handleRx(const QByteArray &data);
+    // Every chunk, live or replayed, with its arrival time (µs; a replay's are the recording's).
+    void takeChunk(const QByteArray &data, qint64 arrivalMicros);
+    void showHeight(float metres, qint64 timeMs);
     // The picture scheduler and the height plot that draws with it.
     void setupPlot();
 
@@ -99,8 +98,7 @@ private:
     SerialTop *serialTop = nullptr;
     RxLamp *rxLamp = nullptr;
 
-    HeightFeed *heightDecoder = nullptr;
-    bool feeding = false;
+    HeightFeed *heights = nullptr;
     SweepStore sweeps{sweepPoints};
 
     ReplotThrottle *throttle = nullptr;
@@ -110,12 +108,10 @@ private:
     LinkCounters counters;
 
     PacedUpdate *heightShown = nullptr;
+    // From the replay's start, as the link says it, to its end.
     bool replaying = false;
-    // Disconnects asked of the worker that it has not done yet. A replay that starts before
-    // they are done makes the link's last bytes on their way out of date: they are not decoded.
-    int disconnectsAhead = 0;
-    bool linkOutdated = false;
-    qint64 lastRxStamp = -1;
+    // Where the live chunk being handled arrived (µs of the steady clock).
+    qint64 arrivalMicros = 0;
     float shownHeight = 0;
 };
 

@@ -54,6 +54,7 @@ void SerialTop::_connectToDevice(void *arg)
 {
     std::unique_ptr<serialPortSettings_t> settings(static_cast<serialPortSettings_t *>(arg));
     portName = settings->name;
+    switchSource();
     if (worker->openPort(settings.get()) == 0)
         emit connectedChanged(true);
 }
@@ -62,7 +63,11 @@ void SerialTop::_disconnectFromDevice()
 {
     worker->closePort();
     emit connectedChanged(false);
-    emit disconnectDone();
+}
+
+void SerialTop::takeReplayed(const QByteArray &data)
+{
+    emit logRx(data);
 }
 
 void SerialTop::_sendString(QString text)

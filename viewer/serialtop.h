@@ -22,8 +22,6 @@ signals:
     void logRx(QByteArray data);
     void logRcvdData(QByteArray data);
     void modemLinesMissing(QString port);
-    // Once for each disconnectFromDevice, after the last bytes read from the port went out.
-    void disconnectDone();
 
 public slots:
     void init();
@@ -38,6 +36,10 @@ private slots:
     void _disconnectFromDevice();
     void _sendString(QString text);
     void _sendData(QByteArray data);
+
+private:
+    // A replayed chunk leaves as logRx, the road of a received one.
+    void takeReplayed(const QByteArray &data) override;
 };
 
 #endif // SERIALTOP_H

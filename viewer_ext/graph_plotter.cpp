@@ -14,6 +14,7 @@
 #include "graphfile.h"
 #include "penscale.h"
 #include "plotcontrol.h"
+#include "plotframe.h"
 #include "plotwidget.h"
 #include "replotthrottle.h"
 #include "stampedgrid.h"
@@ -175,20 +176,11 @@ void graph_plotter::InitPlot()
 {
     store.Restart(now());
 
-    for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2}) {
-        axis->setVisible(true);
-        axis->setTickLabels(false);
+    PlotFrame::setUpBox(plot, [](QCPAxis *axis) {
         QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
         ticker->setTickCount(9);
         axis->setTicker(ticker);
-        axis->setRange(0, 10);
-        axis->grid()->setPen(QPen(QColor(Qt::gray)));
-        axis->grid()->setSubGridVisible(true);
-    }
-    connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis2,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
-    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis2,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    });
 
     // Keys are seconds since the time base; rendered as UTC they read as elapsed time.
     QCPAxisRect *rect = plot->axisRect();
@@ -200,8 +192,7 @@ void graph_plotter::InitPlot()
     timeAxis->setTicker(timeTicker);
     timeAxis->setTickLabelRotation(30);
     timeAxis->setVisible(true);
-    connect(timeAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->xAxis,
-            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    PlotFrame::follow(timeAxis, plot->xAxis);
     emit timeAxis->rangeChanged(timeAxis->range());
 
     for (int i = 0; i < graphCount; ++i) {
@@ -223,8 +214,7 @@ void graph_plotter::InitPlot()
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
         graph->setVisible(false);
 
-        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot->yAxis,
-                qOverload<const QCPRange &>(&QCPAxis::setRange));
+        PlotFrame::follow(axis, plot->yAxis);
     }
 
     showValueAxis(axes[0], true);
@@ -248,9 +238,7 @@ void graph_plotter::InitPlot()
     axes[0]->setLabelColor(graphColours[0]);
     timeAxis->setLabelColor(graphColours[0]);
 
-    AxisSelection::unbind(plot->axisRect());
-
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectAxes | QCP::iSelectPlottables);
+    PlotFrame::setUpSelection(plot);
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &graph_plotter::_selectionChanged);
 }
 

@@ -9,14 +9,12 @@
 #include <QMenu>
 #include <QTableWidgetItem>
 
-#include "autoreconnect.h"
 #include "capturecontrols.h"
 #include "captureplayer.h"
-#include "capturerecorder.h"
 #include "graph_plotter.h"
 #include "language.h"
 #include "linesettings.h"
-#include "linkmessages.h"
+#include "linkcontroller.h"
 #include "logpane.h"
 #include "plotcontrol.h"
 #include "plotmenu.h"
@@ -109,34 +107,24 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serialTop, &SerialTop::rcvSels, this, &MainWindow::on_rcvSels);
     connect(serialTop, &SerialTop::rcvNewMeas, this, &MainWindow::on_rcvNewMeas);
     connect(serialTop, &SerialTop::appendLog, this, &MainWindow::AppendLog);
-    connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::showConnection);
-    connect(serialTop, &SerialTop::linkLost, this, &MainWindow::tellLinkLost);
-    connect(serialTop, &SerialTop::openFailed, this, &MainWindow::tellOpenFailure);
-    connect(serialTop, &SerialTop::sourceSwitched, this, [this] { --switchesAhead; });
+    connect(serialTop, &SerialTop::connectedChanged, shell->link(), &LinkController::showState);
+    // A header whose objects did not come ends with the link.
+    connect(serialTop, &SerialTop::connectedChanged, this, [this](bool state) {
+        if (!state)
+            tableFeed->closeMeasurement();
+    });
+    connect(serialTop, &SerialTop::sourceSwitched, this, &MainWindow::turnToSource);
+    connect(serialTop, &SerialTop::replayStarted, this, &MainWindow::startReplayClock);
     connect(serialTop, &SerialTop::countersChanged, shell->status(), &StatusLine::setCounters);
 
-    AutoReconnect *autoReconnect = shell->reconnect();
-    connect(autoReconnect, &AutoReconnect::retry, this,
-            [this](const QString &port) { serialTop->ReconnectToPort(port); });
-    connect(autoReconnect, &AutoReconnect::gaveUp, this, [this] {
-        const QSignalBlocker blocker(ui->toolButton_connect);
-        ui->toolButton_connect->setChecked(false);
-    });
+    LinkController::Front front;
+    front.open = [this](const QString &port) { serialTop->ConnectToPort(port); };
+    front.reopen = [this](const QString &port) { serialTop->ReconnectToPort(port); };
+    front.close = [this] { serialTop->DisconnectFromPort(); };
+    front.failureContinuesLine = true;
+    shell->link()->setFront(front);
 
-    CaptureControls *capture = shell->capture();
-    CaptureRecorder *recorder = capture->recorder();
-    connect(recorder, &CaptureRecorder::recordingChanged, serialTop, &SerialTop::SetRecording);
-    connect(serialTop, &SerialTop::rxChunk, recorder, &CaptureRecorder::record);
-    CapturePlayer *player = capture->player();
-    // The decoder is in the worker thread: one chunk at a time, so that the plot's clock is the
-    // recorded time of the chunk being decoded.
-    player->setNeedsAcknowledge(true);
-    connect(player, &CapturePlayer::aboutToStart, this, &MainWindow::prepareReplay);
-    connect(player, &CapturePlayer::chunk, serialTop, &SerialTop::ReplayRx);
-    connect(serialTop, &SerialTop::replayChunkDone, player, &CapturePlayer::acknowledge);
-    connect(serialTop, &SerialTop::replayStarted, this,
-            [this] { shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName()); });
-    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
+    connect(shell->capture()->player(), &CapturePlayer::finished, this, &MainWindow::endReplay);
 
     shell->startLink(serialTop, &SerialTop::Init);
     if (RunReport *report = shell->report()) {
@@ -181,65 +169,33 @@ void MainWindow::useSettings()
 
 void MainWindow::on_toolButton_connect_toggled(bool checked)
 {
-    // Whatever the operator asks for now replaces the automatic retries.
-    shell->reconnect()->stop();
-    if (checked) {
-        // The link and a replay do not feed the decoder together.
-        shell->capture()->player()->stop();
-        if (replayClock) {
-            plotter->setClock({});
-            replayClock = false;
-        }
-        shell->setLinkPort(ui->comboBox_com_list->currentText());
-        ++switchesAhead;
-        serialTop->ConnectToPort(shell->currentLinkPort());
-        plotSession.disarm();
-    } else {
-        shell->status()->setDisconnected();
-        serialTop->DisconnectFromPort();
+    shell->link()->request(checked);
+}
+
+void MainWindow::turnToSource()
+{
+    // What was decoded before this came from the source before; the plot starts again with the
+    // first result of this one, on the wall clock unless it is a replay.
+    if (replayClock) {
+        plotter->setClock({});
+        replayClock = false;
     }
+    plotSession.disarm();
+    tableFeed->closeMeasurement();
 }
 
-void MainWindow::showConnection(bool state)
+void MainWindow::startReplayClock()
 {
-    // The button follows the link: a failed open or a lost line leaves it ready for the next
-    // press. Blocked, so that showing the state sends no request. While the lost port is being
-    // retried it stays pressed: pressing it then is the operator's disconnect.
-    if (state)
-        shell->reconnect()->connected();
-    else if (shell->reconnect()->retrying())
-        return;
-    const QSignalBlocker blocker(ui->toolButton_connect);
-    ui->toolButton_connect->setChecked(state);
-}
-
-void MainWindow::tellLinkLost(QString port, QString reason)
-{
-    shell->log(LinkMessages::lost(port, reason));
-    shell->reconnect()->linkLost(port);
-}
-
-void MainWindow::tellOpenFailure(QString port, int kind, QString detail)
-{
-    // Continues "Подключение...Ошибка подключения к порту" on the same line.
-    shell->logPane()->appendToLast(QStringLiteral(": ") + LinkMessages::openFailure(port, kind, detail));
-}
-
-void MainWindow::prepareReplay()
-{
-    if (ui->toolButton_connect->isChecked())
-        ui->toolButton_connect->setChecked(false);
-    // Points are stamped with the recorded times, and the plot starts again with the first result.
+    // Points are stamped with the recorded times.
     CapturePlayer *player = shell->capture()->player();
     plotter->setClock([player] { return player->clock(); });
     replayClock = true;
-    plotSession.disarm();
-    ++switchesAhead;
-    serialTop->StartReplay();
+    shell->status()->setReplaying(QFileInfo(player->fileName()).fileName());
 }
 
 void MainWindow::endReplay()
 {
+    tableFeed->closeMeasurement();
     shell->status()->setReplayEnded();
     // Shows the last results at once, as the picture after a live frame would.
     plotter->GraphsReplot();
@@ -265,8 +221,6 @@ void MainWindow::ClearTrackerTable()
 
 void MainWindow::on_rcvNewMeas()
 {
-    if (switchesAhead > 0)
-        return;
     shell->staleView()->frame();
     ClearTrackerTable();
     measurementForCsv.header(plotter->now());
@@ -275,7 +229,7 @@ void MainWindow::on_rcvNewMeas()
 void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size)
 {
     const double t = double(plotter->now());
-    if (size <= 0 || switchesAhead > 0)
+    if (size <= 0)
         return;
     shell->staleView()->frame();
     size = qMin(size, id.size());
@@ -290,18 +244,19 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
-    if (switchesAhead > 0)
-        return;
     shell->staleView()->frame();
     const qint64 now = plotter->now();
     if (plotSession.takeResult(now, plotter->PointCount()))
         restartPlot(now);
 
+    // A header whose objects did not come ends here, as the stream says, not by a clock.
+    tableFeed->closeMeasurement();
     // The label is built from the last result before the picture.
     resultLabel->show(r, v, snr);
     measurementForCsv.result(now, id, r, v, snr);
 
-    plotter->AddPoint(0, double(plotter->now()), double(r));
+    // One stamp for the plotted point and the CSV's result.
+    plotter->AddPoint(0, double(now), double(r));
     plotter->GraphsReplot();
 }
 

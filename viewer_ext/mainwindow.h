@@ -82,10 +82,8 @@ private slots:
     void on_rcvSels(int id, float r, float v, float snr);
     void on_rcvNewMeas();
     void on_checkBox_VisibleObj_clicked(bool checked);
-    void showConnection(bool state);
-    void tellLinkLost(QString port, QString reason);
-    void tellOpenFailure(QString port, int kind, QString detail);
-    void prepareReplay();
+    void turnToSource();
+    void startReplayClock();
     void endReplay();
 
 private:
@@ -98,9 +96,6 @@ private:
     std::vector<TrackerRow> trackerRows;
     graph_plotter *plotter = nullptr;
     PlotSession plotSession{plotPointLimit};
-    // Sources asked of the worker that it has not yet turned to: what it decodes until then
-    // is from the source before, and must not start the new one's plot.
-    int switchesAhead = 0;
 
     WindowShell *shell = nullptr;
     TrackerTableFeed *tableFeed = nullptr;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <iterator>
 
-#include "capturerecorder.h"
 #include "linesettings.h"
 #include "logline.h"
 #include "qtcompat.h"
@@ -66,7 +65,7 @@ void SerialTop::Init()
 
 void SerialTop::_connectToPort(QString name_port)
 {
-    emit sourceSwitched();
+    switchSource();
     emit appendLog(tr("Подключение..."), true, logColor);
 
     const int rc = openPort(name_port);
@@ -145,36 +144,21 @@ void SerialTop::reportCounters()
     emit countersChanged(counters);
 }
 
-void SerialTop::SetRecording(bool on)
+void SerialTop::resetDecoding()
 {
-    recording = on;
-}
-
-void SerialTop::StartReplay()
-{
-    QMetaObject::invokeMethod(this, "_startReplay", Qt::AutoConnection);
-}
-
-void SerialTop::_startReplay()
-{
-    emit sourceSwitched();
     resetDecoder();
     // The window starts new counts from these, before any replayed byte is counted.
     reported = counters;
     emit countersChanged(counters);
-    emit replayStarted();
 }
 
-void SerialTop::ReplayRx(QByteArray data)
+void SerialTop::takeReplayed(const QByteArray &data)
 {
     _logRx(data);
-    emit replayChunkDone();
 }
 
 void SerialTop::_logRx(QByteArray data)
 {
-    if (recording && connected)
-        emit rxChunk(data, CaptureRecorder::stamp());
     counters.bytes += data.size();
     if (logRxByteEn)
         emit appendLog(LogLine::rxBytes(data), true, logColor);

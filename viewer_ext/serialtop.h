@@ -38,15 +38,6 @@ signals:
     void rcvNewMeas();
     // The decoder's totals, a few times a second while they change.
     void countersChanged(LinkCounters counters);
-    // Every received chunk with its arrival stamp (CaptureRecorder::stamp()), while recording.
-    void rxChunk(QByteArray data, qint64 arrivalStamp);
-    // A replay starts: the decoder was reset and the counters before it reported.
-    void replayStarted();
-    // The replayed chunk went through the decoder like a received one.
-    void replayChunkDone();
-    // The worker turned to a new source, the port being opened or a replay: emitted once for
-    // each ConnectToPort and StartReplay, before anything decoded from that source.
-    void sourceSwitched();
 
 public slots:
     void ConnectToPort(QString name_port);
@@ -57,9 +48,6 @@ public slots:
     // The same open without the log lines, for the automatic retries after a lost link; a failed
     // retry is reported by nothing, a good one by connectedChanged(true).
     void ReconnectToPort(QString name_port);
-    void SetRecording(bool on);
-    void StartReplay();
-    void ReplayRx(QByteArray data);
 
 private slots:
     void _logRx(QByteArray data);
@@ -67,11 +55,13 @@ private slots:
     void _connectToPort(QString name_port);
     void _disconnectFromPort();
     void _reconnectToPort(QString name_port);
-    void _startReplay();
 
 private:
     int openPort(const QString &name_port);
     void _parseRxData(const QByteArray &data);
+    void takeReplayed(const QByteArray &data) override;
+    // A replay starts: the decoder is reset and the counters before it reported.
+    void resetDecoding() override;
     void resetDecoder();
     void onOpenFailed(int kind, const QString &detail);
     void onLinkLost(const QString &reason);
@@ -88,7 +78,6 @@ private:
     bool logRxByteEn = false;
     bool logTxByteEn = false;
     bool connected = false;
-    bool recording = false;
     int openFailureKind = -1;
     QString openFailureDetail;
 

@@ -23,19 +23,21 @@ TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotTh
     , update(new PacedUpdate(
               throttle, [this] { apply(); }, this))
 {
-    headerHold.setSingleShot(true);
-    headerHold.setInterval(headerHoldMs);
-    connect(&headerHold, &QTimer::timeout, this, [this] {
-        emptyRows();
-        update->mark();
-    });
 }
 
 void TrackerTableFeed::clear()
 {
-    // A second header before any object: the first one's emptying is still to come.
-    if (!headerHold.isActive())
-        headerHold.start();
+    closeMeasurement();
+    emptyingDue = true;
+}
+
+void TrackerTableFeed::closeMeasurement()
+{
+    if (!emptyingDue)
+        return;
+    emptyingDue = false;
+    emptyRows();
+    update->mark();
 }
 
 void TrackerTableFeed::emptyRows()
@@ -50,11 +52,7 @@ void TrackerTableFeed::setObjects(const QVector<int> &id, const QVector<float> &
                                   const QVector<float> &snr, int size)
 {
     const int n = qMin(qMin(size, int(pending.size())), qMin(qMin(id.size(), r.size()), qMin(v.size(), snr.size())));
-    if (headerHold.isActive()) {
-        headerHold.stop();
-        emptyRows();
-        update->mark();
-    }
+    closeMeasurement();
     if (n <= 0)
         return;
     for (int i = 0; i < n; ++i) {
@@ -71,11 +69,7 @@ void TrackerTableFeed::setObjects(const QVector<int> &id, const QVector<float> &
 
 void TrackerTableFeed::flush()
 {
-    if (headerHold.isActive()) {
-        headerHold.stop();
-        emptyRows();
-        update->mark();
-    }
+    closeMeasurement();
     update->flush();
 }
 

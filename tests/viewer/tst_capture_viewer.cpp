@@ -184,16 +184,23 @@ void tst_CaptureViewer::pausesCloseRecordsAtAnySpeed()
 void tst_CaptureViewer::pauseSeenLateStillClosesTheRecord()
 {
     // The window is busy through a pause on the line, so its pause timer cannot run before the
-    // next chunk; the record before the pause counts all the same, as it will in a replay.
+    // next chunk; the record before the pause counts all the same, as it does in a replay.
+    VirtualSerialLine line;
+    QVERIFY2(line.start(), qPrintable(line.error()));
+    qputenv("VIEWER_EXTRA_PORTS", line.devicePath().toLocal8Bit());
     MainWindow *window = newWindow();
     const QString file = dir->filePath(QStringLiteral("busy.vcap"));
     QVERIFY(window->capture()->recorder()->start(file));
-    QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
-                                      Q_ARG(QByteArray, DeviceFrames::heightRecord(3.0))));
-    QThread::msleep(HeightDecoder::settleMs + 10);
-    QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Qt::DirectConnection,
-                                      Q_ARG(QByteArray, QByteArray("\x02", 1) + DeviceFrames::heightRecord(4.0))));
+    child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Connected to ")));
+
+    // The test holds the GUI thread: both chunks reach the window together, a pause apart on the line.
+    QVERIFY(line.write(DeviceFrames::heightRecord(3.0)));
+    QThread::msleep(HeightDecoder::settleMs + 30);
+    QVERIFY(line.write(QByteArray("\x02", 1) + DeviceFrames::heightRecord(4.0)));
+    QThread::msleep(HeightDecoder::settleMs + 30);
     QTRY_COMPARE(window->plotValues(), (QVector<double>{3.0, 4.0}));
+    child<QPushButton>(window, "pushButton_connect_to_rs485")->click();
     window->capture()->recorder()->stop();
 
     MainWindow *replayed = newWindow();

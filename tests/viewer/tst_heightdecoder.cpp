@@ -39,6 +39,8 @@ private slots:
     void records_data();
     void records();
     void chunkingDoesNotMatter();
+    void aPauseBetweenChunksClosesARecord_data();
+    void aPauseBetweenChunksClosesARecord();
     void lastRecordOfABurstShowsPromptly();
     void resyncsAreReportedAtMostOnceASecond();
     void resetDropsAPartialRecord();
@@ -120,14 +122,50 @@ void tst_HeightDecoder::chunkingDoesNotMatter()
         QCOMPARE(run(chunk), whole);
 }
 
+void tst_HeightDecoder::aPauseBetweenChunksClosesARecord_data()
+{
+    // A record at the end of one chunk, then the next chunk `gap` µs later beginning with noise
+    // (so that only the pause can confirm the record).
+    QTest::addColumn<qint64>("gap");
+    QTest::addColumn<QVector<float>>("shown");
+    QTest::addRow("19.999 ms is no pause") << qint64(19999) << QVector<float>{1};
+    QTest::addRow("20 ms is a pause") << qint64(20000) << QVector<float>{1, 2};
+    QTest::addRow("an hour is a pause") << qint64(3600) * 1000 * 1000 << QVector<float>{1, 2};
+}
+
+void tst_HeightDecoder::aPauseBetweenChunksClosesARecord()
+{
+    QFETCH(qint64, gap);
+    QFETCH(QVector<float>, shown);
+    HeightDecoder decoder;
+    Heights sink;
+    const QByteArray first = rec(100) + rec(200);
+    const QByteArray second = QByteArray::fromHex("0102") + rec(300);
+    const qint64 at = 1000000;
+    decoder.feedArrived(first.constData(), first.size(), at, sink);
+    decoder.feedArrived(second.constData(), second.size(), at + gap, sink);
+    QCOMPARE(sink.values, shown);
+
+    // The feed that drives it for the window applies the same rule, with no timer involved: a
+    // replay's stamps decide, not the pace it runs at.
+    HeightFeed feed;
+    feed.setPauseTimer(false);
+    QVector<float> got = feed.feed(first, at);
+    got += feed.feed(second, at + gap);
+    QCOMPARE(got, shown);
+}
+
 void tst_HeightDecoder::lastRecordOfABurstShowsPromptly()
 {
     HeightFeed decoder;
-    QSignalSpy spy(&decoder, &HeightFeed::heightDecoded);
-    decoder.feed(rec(100) + rec(200));
-    QCOMPARE(spy.count(), 1);
+    QSignalSpy spy(&decoder, &HeightFeed::heightAfterPause);
+    QVERIFY(spy.isValid());
+    // The first record is confirmed by the second's lead byte and handed back; the second only by
+    // the pause after it, which comes as a signal.
+    QCOMPARE(decoder.feed(rec(100) + rec(200), 0), (QVector<float>{1}));
+    QCOMPARE(spy.count(), 0);
     QVERIFY(spy.wait(1000));
-    QCOMPARE(heights(spy), (QVector<float>{1, 2}));
+    QCOMPARE(heights(spy), (QVector<float>{2}));
 }
 
 void tst_HeightDecoder::resyncsAreReportedAtMostOnceASecond()
@@ -137,7 +175,7 @@ void tst_HeightDecoder::resyncsAreReportedAtMostOnceASecond()
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 10; ++i)
-        decoder.feed(rec(100) + rec(200) + QByteArray::fromHex("55") + rec(300));
+        decoder.feed(rec(100) + rec(200) + QByteArray::fromHex("55") + rec(300), 0);
     QCOMPARE(decoder.resyncs(), qint64(10));
     QCOMPARE(reports.count(), 1);
     QCOMPARE(reports.at(0).at(0).toInt(), 1);

@@ -18,14 +18,13 @@ private slots:
 void tst_LimitsHeightFeed::lastRecordOfABurstShowsPromptly()
 {
     HeightFeed decoder;
-    QSignalSpy spy(&decoder, &HeightFeed::heightDecoded);
+    QSignalSpy spy(&decoder, &HeightFeed::heightAfterPause);
     QVERIFY(spy.isValid());
     QElapsedTimer clock;
     clock.start();
-    decoder.feed(DeviceFrames::heightRecord(1.0) + DeviceFrames::heightRecord(2.0));
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(decoder.feed(DeviceFrames::heightRecord(1.0) + DeviceFrames::heightRecord(2.0), 0).size(), 1);
     QVERIFY(spy.wait(1000));
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 1);
     // 50 ms is the goal; the margin is for a loaded machine.
     QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
 }

@@ -84,12 +84,12 @@ QStringList tst_PlotControlViewer::logLines() const
 
 void tst_PlotControlViewer::feedHeights(const QVector<int> &cm)
 {
-    const qint64 before = window->decoder()->records();
+    const qint64 before = window->heightFeed()->records();
     QByteArray chunk;
     for (int h : cm)
         chunk += DeviceFrames::heightRecord(h / 100.0);
     QVERIFY(QMetaObject::invokeMethod(window, "on_logRx", Q_ARG(QByteArray, chunk)));
-    QTRY_COMPARE(window->decoder()->records(), before + cm.size());
+    QTRY_COMPARE(window->heightFeed()->records(), before + cm.size());
 }
 
 void tst_PlotControlViewer::pauseFreezesTheCurveAndKeepsStoring()
@@ -381,7 +381,7 @@ void tst_PlotControlViewer::clearEmptiesThePlotOnly()
     feedHeights(QVector<int>(1003, 700));
     QCOMPARE(window->plotKeys().size(), 3);
     QCOMPARE(window->previousSweep().keys.size(), 1000);
-    const qint64 records = window->decoder()->records();
+    const qint64 records = window->heightFeed()->records();
 
     control->clearAction()->trigger();
     QCOMPARE(window->plotKeys().size(), 0);
@@ -393,7 +393,7 @@ void tst_PlotControlViewer::clearEmptiesThePlotOnly()
     feedHeights({1500, 1600});
     QCOMPARE(window->plotKeys(), (QVector<double>{0, 1}));
     QCOMPARE(window->plotValues(), (QVector<double>{15.0, 16.0}));
-    QCOMPARE(window->decoder()->records(), records + 2);
+    QCOMPARE(window->heightFeed()->records(), records + 2);
 }
 
 QTEST_MAIN(tst_PlotControlViewer)

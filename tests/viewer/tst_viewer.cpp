@@ -226,7 +226,7 @@ void tst_Viewer::resyncIsLoggedAndCounted()
 {
     feed(heightRecord(100) + heightRecord(200) + QByteArray::fromHex("55") + heightRecord(300) + heightRecord(400));
     QTRY_COMPARE(window->plotValues().size(), 3);
-    QCOMPARE(window->decoder()->resyncs(), qint64(1));
+    QCOMPARE(window->heightFeed()->resyncs(), qint64(1));
     QCOMPARE(logLines(), QStringList{"Потеряна граница записей высоты, поиск заново: 1 раз(а), всего 1"});
 }
 
@@ -237,6 +237,8 @@ void tst_Viewer::reconnectDropsAPartialRecord()
     feed(QByteArray::fromHex("FE0010"));
     child<QComboBox>("comboBox_list_port")->setCurrentText(line.devicePath());
     child<QPushButton>("pushButton_connect_to_rs485")->click();
+    // The new link's bytes come after it says it is connected, and so after the decoder was reset.
+    QTRY_VERIFY(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("Connected to ")));
     feed(QByteArray::fromHex("2700") + heightRecord(500));
     QTRY_COMPARE(window->plotValues(), QVector<double>{5});
 }
