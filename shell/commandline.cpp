@@ -178,8 +178,9 @@ bool CommandLine::answerWithoutDisplay(int argc, char **argv, const QList<QComma
     for (const QCommandLineOption &option : programOptions)
         trial.addOption(option);
     bool asked = true;
-    // --help-all is answered by the parser's own process(), which must not run here.
-    if (trial.parser.parse(arguments) && !trial.parser.optionNames().contains(helpAllOption))
+    // Help and version are told apart without their texts, which need the application object.
+    if (trial.parser.parse(arguments) && !trial.parser.optionNames().contains(helpAllOption)
+        && !trial.parser.isSet(QStringLiteral("help")) && !trial.parser.isSet(QStringLiteral("version")))
         asked = !trial.parse(arguments);
     if (asked)
         qputenv("QT_QPA_PLATFORM", "minimal");

@@ -300,11 +300,7 @@ void tst_Decode::portWithRecording()
         QTest::qWait(10);
     }
     // The rows reach the file, under its temporary name until the run ends.
-    const auto rowsSoFar = [&] {
-        const QStringList names = QDir(dir.path()).entryList({QStringLiteral("night.csv.*")}, QDir::Files);
-        return names.isEmpty() ? 0 : int(contents(dir.filePath(names.first())).count("\nresult,"));
-    };
-    QTRY_COMPARE(rowsSoFar(), 20);
+    QTRY_COMPARE(contents(csv + QStringLiteral(".part")).count("\nresult,"), 20);
     QVERIFY(!QFileInfo::exists(csv));
     process.terminate();
     QVERIFY(process.waitForFinished(5000));

@@ -1,18 +1,21 @@
 #include "outputfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "atomicfile.h"
-
 OutputFile::OutputFile() = default;
 
-OutputFile::~OutputFile() = default;
+OutputFile::~OutputFile()
+{
+    discard();
+}
 
 QString OutputFile::name() const
 {
@@ -29,6 +32,7 @@ bool OutputFile::open(const QString &name)
 {
     fileName = name;
     why.clear();
+    fd = STDOUT_FILENO;
     if (fileName.isEmpty()) {
         struct stat st;
         // Appending (>>) writes at the end whatever the offset says.
@@ -37,41 +41,33 @@ bool OutputFile::open(const QString &name)
                     (::fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
         return true;
     }
-    // A FIFO, a terminal or a device given by name is a stream, like standard output.
     const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return fail(errno);
-        if (::dup2(fd, STDOUT_FILENO) < 0) {
+    // A FIFO, a terminal or a device given by name is a stream, like standard output.
+    const bool stream = info.exists() && !info.isFile() && !info.isDir();
+    if (stream) {
+        fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
+        return fd >= 0 || fail(errno);
+    }
+    // A name no file has: a .part left by a crash is someone's rows.
+    for (int n = 1;; ++n) {
+        part = fileName + QStringLiteral(".part") + (n > 1 ? QString::number(n) : QString());
+        fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return true;
+        if (errno != EEXIST || n >= 1000) {
             const int code = errno;
-            ::close(fd);
+            part.clear();
             return fail(code);
         }
-        ::close(fd);
-        return true;
     }
-    file = std::make_unique<AtomicFile>(fileName);
-    if (!file->open()) {
-        why = file->error();
-        return false;
-    }
-    return true;
 }
 
 bool OutputFile::write(const char *data, size_t size)
 {
-    if (failed() || done)
+    if (failed() || done || fd < 0)
         return false;
-    if (file) {
-        if (!file->write(data, qint64(size))) {
-            why = file->error();
-            return false;
-        }
-        return true;
-    }
     while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -87,13 +83,26 @@ bool OutputFile::commit()
 {
     if (done)
         return !failed();
-    done = true;
     if (failed())
         return false;
-    if (file && !file->commit()) {
-        why = file->error();
-        return false;
+    if (!part.isEmpty()) {
+        // A disk that took the bytes into its cache may still refuse them when it writes them out.
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            fail(errno);
+            discard();
+            return false;
+        }
+        fd = -1;
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(fileName).constData()) != 0) {
+            fail(errno);
+            discard();
+            return false;
+        }
+    } else if (fd != STDOUT_FILENO) {
+        ::close(fd);
+        fd = -1;
     }
+    done = true;
     return true;
 }
 
@@ -102,8 +111,15 @@ void OutputFile::discard()
     if (done)
         return;
     done = true;
-    // AtomicFile removes its temporary file when it goes without a commit.
-    file.reset();
+    if (!part.isEmpty()) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        ::unlink(QFile::encodeName(part).constData());
+        return;
+    }
+    if (fd >= 0 && fd != STDOUT_FILENO)
+        ::close(fd);
     if (startOffset >= 0) {
         // A file that cannot be cut back keeps the rows that reached it; nothing more to do.
         const int cut = ::ftruncate(STDOUT_FILENO, off_t(startOffset));

@@ -3,14 +3,12 @@
 
 #include <QString>
 
-#include <memory>
-
-class AtomicFile;
-
 // Where the CSV goes. Standard output, a pipe, a terminal or a device is a stream, written as the
-// rows come; a file named with -o is written under a temporary name beside it and takes its name
-// only by commit(), so a run that fails leaves no half file. Standard output redirected into a
-// file is cut back to where it began when the run fails.
+// rows come. A file named with -o is written as <name>.part beside it (as the windows' recorder
+// writes) and takes its name only by commit(), once its bytes are on the disk: a run that fails
+// leaves no half file, and a crash leaves the .part with the rows so far, which a reader may
+// follow meanwhile. Standard output redirected into a file is cut back to where it began when the
+// run fails.
 class OutputFile
 {
 public:
@@ -32,13 +30,15 @@ public:
     QString error() const { return why; }
     // As the messages name it.
     QString name() const;
-    bool isStream() const { return !file; }
+    bool isStream() const { return part.isEmpty(); }
 
 private:
     bool fail(int code);
 
     QString fileName;
-    std::unique_ptr<AtomicFile> file;
+    // The temporary name of a file, empty for a stream; the descriptor written.
+    QString part;
+    int fd = -1;
     // Where standard output began, when it is a regular file; -1 otherwise.
     long long startOffset = -1;
     QString why;
