@@ -127,6 +127,8 @@ private slots:
     void recordingOnStandardInputInOddPieces();
     void failedWrites_data();
     void failedWrites();
+    void refusedOutputs_data();
+    void refusedOutputs();
     void rowReachesPipeReaderAtOnce();
     void interruptEndsAtOnce();
     void portErrors_data();
@@ -290,7 +292,7 @@ void tst_Decode::portWithRecording()
     // Written under the windows' temporary name and lock: a window's replay refuses it meanwhile.
     QTRY_VERIFY(QFileInfo::exists(recording + QStringLiteral(".part")));
     QVERIFY(!QFileInfo::exists(recording));
-    QVERIFY(CaptureRecorder::isBeingWritten(recording));
+    QTRY_VERIFY(CaptureRecorder::isBeingWritten(recording));
     QByteArray sent;
     for (int i = 0; i < 20; ++i) {
         const QByteArray chunk =
@@ -542,6 +544,47 @@ void tst_Decode::failedWrites()
     QCOMPARE(filesIn(work.path()), before);
     if (output == QLatin1String("old.csv"))
         QCOMPARE(contents(work.filePath(output)), QByteArray("old rows\n"));
+}
+
+void tst_Decode::refusedOutputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("a folder") << "folder"
+                              << "Is a directory";
+    QTest::addRow("a link to a file") << "link"
+                                      << "a symbolic link";
+    QTest::addRow("a dangling link") << "dangling"
+                                     << "a symbolic link";
+}
+
+// An output name that is not a file of ours is refused before any byte is read, and left as it is.
+void tst_Decode::refusedOutputs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString target = work.filePath(QStringLiteral("target.csv"));
+    const QString output = work.filePath(QStringLiteral("out.csv"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out.csv")));
+    } else {
+        if (kind == QLatin1String("link")) {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly) && t.write("target\n") == 7);
+        }
+        QVERIFY(QFile::link(target, output));
+    }
+    const QStringList before = filesIn(work.path());
+    const Run run = decode({"-o", output}, result5);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    QCOMPARE(filesIn(work.path()), before);
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFileInfo(output).isSymLink());
+        QCOMPARE(contents(target), QByteArray("target\n"));
+    }
 }
 
 // From a pipe each row is written as it is decoded: a reader of the output sees a frame's row while

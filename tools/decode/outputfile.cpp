@@ -42,11 +42,17 @@ bool OutputFile::open(const QString &name)
         return true;
     }
     const QFileInfo info(fileName);
-    // A FIFO, a terminal or a device given by name is a stream, like standard output.
-    const bool stream = info.exists() && !info.isFile() && !info.isDir();
-    if (stream) {
+    if (info.isDir())
+        return fail(EISDIR);
+    // A FIFO, a terminal or a device given by name (/dev/stdout too) is a stream, like standard output.
+    if (info.exists() && !info.isFile()) {
         fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
         return fd >= 0 || fail(errno);
+    }
+    // Renaming over a link would replace the link, not the file it names; neither is touched.
+    if (info.isSymLink()) {
+        why = QStringLiteral("a symbolic link; name the file itself");
+        return false;
     }
     // A name no file has: a .part left by a crash is someone's rows.
     for (int n = 1;; ++n) {
