@@ -149,9 +149,7 @@ bool CommandLine::answerWithoutDisplay(int argc, char **argv, const QList<QComma
                                       QStringLiteral("session"),
                                       QStringLiteral("style"),
                                       QStringLiteral("stylesheet"),
-                                      QStringLiteral("visual"),
-                                      QStringLiteral("ncols"),
-                                      QStringLiteral("cmap")};
+                                      QStringLiteral("icon")};
     static const QStringList qtFlags{QStringLiteral("reverse"),     QStringLiteral("widgetcount"),
                                      QStringLiteral("testability"), QStringLiteral("nograb"),
                                      QStringLiteral("dograb"),      QStringLiteral("sync")};
