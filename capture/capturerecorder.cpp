@@ -141,7 +141,8 @@ bool CaptureRecorder::start(const QString &fileName)
     startStamp = stamp();
     target = fileName;
     const QString part = freePartName(fileName);
-    const bool created = writer.open(part, QDateTime::currentMSecsSinceEpoch());
+    startMs = QDateTime::currentMSecsSinceEpoch();
+    const bool created = writer.open(part, startMs);
     if (!created || !writer.sync()) {
         emit logLine(tr("Не удалось начать запись в %1: %2").arg(shown, writer.errorString()));
         writer.close();

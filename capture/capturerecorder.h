@@ -31,6 +31,9 @@ public:
     QString fileName() const { return target; }
     QString partName() const { return writer.fileName(); }
     qint64 size() const { return writer.size(); }
+    // Time 0 of the records: the wall clock in ms, and the stamp() taken with it.
+    qint64 startMsecsSinceEpoch() const { return startMs; }
+    qint64 startStampMicros() const { return startStamp; }
 
     // Whether a recorder, in this program or another, is writing this file now (under its
     // temporary name, or the temporary file itself): such a file ends in a record still being
@@ -61,6 +64,7 @@ private:
     CaptureWriter writer;
     QString target;
     qint64 startStamp = 0;
+    qint64 startMs = 0;
     QTimer flushTimer;
     // A second handle on the file that holds the advisory lock other players look for.
     QFile lock;

@@ -7,7 +7,7 @@ lupdate=$(command -v lupdate || true)
 [ -x /usr/lib/qt5/bin/lupdate ] && lupdate=/usr/lib/qt5/bin/lupdate
 [ -n "$lupdate" ] || { echo "translations.sh: lupdate is missing (apt-get install qttools5-dev-tools)" >&2; exit 1; }
 # Each program's own texts, and one catalogue for the modules both programs share.
-for part in viewer_ext viewer "shared:files capture plot shell"; do
+for part in viewer_ext viewer "shared:files capture plot shell serial/linkmessages.cpp"; do
     name=${part%%:*}
     folders=${part#*:}
     # shellcheck disable=SC2086

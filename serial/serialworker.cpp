@@ -1,5 +1,7 @@
 #include "serialworker.h"
 
+#include "linkmessages.h"
+
 #include <chrono>
 
 #include <QtGlobal>
@@ -404,7 +406,7 @@ void SerialWorker::onPortError(QSerialPort::SerialPortError error)
         if (error == QSerialPort::PermissionError)
             emit logError(tr("Serial port PermissionError. Serial port closed"));
         emit logError(tr("Serial port error: %1").arg(errorName(error)));
-        beginLoss(errorName(error) + QStringLiteral(": ") + port->errorString());
+        beginLoss(LinkMessages::portLoss(error, port->errorString()));
         return;
     }
 
@@ -460,7 +462,7 @@ void SerialWorker::onSocketError(QAbstractSocket::SocketError error)
     if (opening || closingSocket || lossPending || line != socket || !socket->isOpen())
         return;
     emit logError(tr("Network port error: %1").arg(socketErrorName(error)));
-    beginLoss(socketErrorName(error) + QStringLiteral(": ") + socket->errorString());
+    beginLoss(LinkMessages::serverLoss(error, socket->errorString()));
 }
 
 void SerialWorker::onSocketDisconnected()
@@ -469,7 +471,7 @@ void SerialWorker::onSocketDisconnected()
     if (opening || closingSocket || lossPending || line != socket || !socket->isOpen())
         return;
     emit logError(tr("Network port error: %1").arg(socketErrorName(QAbstractSocket::RemoteHostClosedError)));
-    beginLoss(socketErrorName(QAbstractSocket::RemoteHostClosedError));
+    beginLoss(LinkMessages::serverLoss(QAbstractSocket::RemoteHostClosedError, QString()));
 }
 
 void SerialWorker::finishLoss()

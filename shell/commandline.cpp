@@ -131,44 +131,55 @@ bool CommandLine::parse(const QStringList &arguments, bool withoutDisplay)
     return true;
 }
 
-bool CommandLine::answerWithoutDisplay(int argc, char **argv)
+bool CommandLine::answerWithoutDisplay(int argc, char **argv, const QList<QCommandLineOption> &programOptions)
 {
-    // Options whose value is the next argument: ours and Qt's. With either number of dashes, as
-    // Qt takes its own either way; a rare misjudgement is caught by parse().
-    static const QStringList valued{portOption,
-                                    replayOption,
-                                    replaySpeedOption,
-                                    langOption,
-                                    QStringLiteral("platform"),
-                                    QStringLiteral("platformpluginpath"),
-                                    QStringLiteral("platformtheme"),
-                                    QStringLiteral("plugin"),
-                                    QStringLiteral("qwindowgeometry"),
-                                    QStringLiteral("qwindowicon"),
-                                    QStringLiteral("qwindowtitle"),
-                                    QStringLiteral("geometry"),
-                                    QStringLiteral("title"),
-                                    QStringLiteral("display"),
-                                    QStringLiteral("name"),
-                                    QStringLiteral("session"),
-                                    QStringLiteral("style"),
-                                    QStringLiteral("stylesheet")};
-    static const QStringList answers{QStringLiteral("--help"),    QStringLiteral("--help-all"),
-                                     QStringLiteral("--version"), QStringLiteral("-h"),
-                                     QStringLiteral("-?"),        QStringLiteral("-v")};
-    bool asked = false;
+    // Qt's own options, which the application object takes away before parse() sees the rest;
+    // with either number of dashes, as Qt takes them. A rare misjudgement is caught by parse().
+    static const QStringList qtValued{QStringLiteral("platform"),
+                                      QStringLiteral("platformpluginpath"),
+                                      QStringLiteral("platformtheme"),
+                                      QStringLiteral("plugin"),
+                                      QStringLiteral("qwindowgeometry"),
+                                      QStringLiteral("qwindowicon"),
+                                      QStringLiteral("qwindowtitle"),
+                                      QStringLiteral("geometry"),
+                                      QStringLiteral("title"),
+                                      QStringLiteral("display"),
+                                      QStringLiteral("name"),
+                                      QStringLiteral("session"),
+                                      QStringLiteral("style"),
+                                      QStringLiteral("stylesheet"),
+                                      QStringLiteral("icon")};
+    static const QStringList qtFlags{QStringLiteral("reverse"),     QStringLiteral("widgetcount"),
+                                     QStringLiteral("testability"), QStringLiteral("nograb"),
+                                     QStringLiteral("dograb"),      QStringLiteral("sync")};
+    QStringList arguments{argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--"))
+        if (a == QLatin1String("--")) {
+            for (; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
             break;
-        if (!a.startsWith(QLatin1Char('-')) || a.contains(QLatin1Char('=')))
-            continue;
-        if (valued.contains(a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1))) {
+        }
+        const QString bare = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (a.startsWith(QLatin1Char('-')) && qtValued.contains(bare)) {
             ++i;
             continue;
         }
-        asked |= answers.contains(a);
+        if (a.startsWith(QLatin1Char('-'))
+            && (qtFlags.contains(bare) || bare.startsWith(QLatin1String("qmljsdebugger="))))
+            continue;
+        arguments << a;
     }
+    // The same parser as the program's, without a window: help, version and errors all end it.
+    CommandLine trial{QString()};
+    for (const QCommandLineOption &option : programOptions)
+        trial.addOption(option);
+    bool asked = true;
+    // Help and version are told apart without their texts, which need the application object.
+    if (trial.parser.parse(arguments) && !trial.parser.optionNames().contains(helpAllOption)
+        && !trial.parser.isSet(QStringLiteral("help")) && !trial.parser.isSet(QStringLiteral("version")))
+        asked = !trial.parse(arguments);
     if (asked)
         qputenv("QT_QPA_PLATFORM", "minimal");
     return asked;

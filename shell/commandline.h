@@ -38,9 +38,10 @@ public:
     static QString version();
 
     // Before the application object: when the command line asks only for --help, --help-all or
-    // --version, the GUI is started on Qt's display-less platform, so the answer needs no screen.
-    // True when it did so.
-    static bool answerWithoutDisplay(int argc, char **argv);
+    // --version, or is wrong, the GUI is started on Qt's display-less platform, so the answer or
+    // the error needs no screen. `programOptions` are the program's own, added to ours. True when
+    // it did so.
+    static bool answerWithoutDisplay(int argc, char **argv, const QList<QCommandLineOption> &programOptions = {});
 
 private:
     QCommandLineParser parser;

@@ -242,6 +242,30 @@
 <context>
     <name>LinkMessages</name>
     <message>
+        <source>устройство отключено или перестало отвечать: %1</source>
+        <translation>the device was unplugged or stopped answering: %1</translation>
+    </message>
+    <message>
+        <source>доступ к порту потерян: %1</source>
+        <translation>access to the port was taken away: %1</translation>
+    </message>
+    <message>
+        <source>порт не читается: %1</source>
+        <translation>the port cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>сервер закрыл соединение</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>сервер или сеть перестали отвечать: %1</source>
+        <translation>the server or the network stopped answering: %1</translation>
+    </message>
+    <message>
+        <source>ошибка сети: %1</source>
+        <translation>network error: %1</translation>
+    </message>
+    <message>
         <source>порт %1 не найден</source>
         <translation>port %1 not found</translation>
     </message>

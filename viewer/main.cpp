@@ -6,16 +6,25 @@
 #include "mainwindow.h"
 #include "qtcompat.h"
 
+namespace {
+
+// The program's own option, made again once the language is chosen so that --help speaks it.
+QCommandLineOption showBytesOption()
+{
+    return {QStringLiteral("show-bytes"), QCoreApplication::translate("main", "Отображать принятые байты с запуска.")};
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
     LogLimit::prepareProcess();
-    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv);
+    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv, {showBytesOption()});
     QApplication app(argc, argv);
     MainWindow::useLanguage(Language::pick(app.arguments()));
     CommandLine commandLine(QStringLiteral("Vandor Viewer"));
-    const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
-                                       QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
+    const QCommandLineOption showBytes = showBytesOption();
     commandLine.addOption(showBytes);
     if (!commandLine.parse(app.arguments(), withoutDisplay)) {
         commandLine.print();

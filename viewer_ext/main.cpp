@@ -6,21 +6,29 @@
 #include "mainwindow.h"
 #include "qtcompat.h"
 
+namespace {
+
+// The program's own options, made again once the language is chosen so that --help speaks it.
+QList<QCommandLineOption> ownOptions()
+{
+    return {{QStringLiteral("show-bytes"), QCoreApplication::translate("main", "Отображать принятые байты с запуска.")},
+            {QStringLiteral("show-objects"),
+             QCoreApplication::translate("main", "Отображать объекты на графике с запуска.")}};
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QtCompat::prepareApplication();
     LogLimit::prepareProcess();
-    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv);
+    const bool withoutDisplay = CommandLine::answerWithoutDisplay(argc, argv, ownOptions());
     QApplication app(argc, argv);
     MainWindow::useLanguage(Language::pick(app.arguments()));
     CommandLine commandLine(QStringLiteral("Vandor ZidevuDuv"));
-    const QCommandLineOption showBytes(QStringLiteral("show-bytes"),
-                                       QCoreApplication::translate("main", "Отображать принятые байты с запуска."));
-    const QCommandLineOption showObjects(
-            QStringLiteral("show-objects"),
-            QCoreApplication::translate("main", "Отображать объекты на графике с запуска."));
-    commandLine.addOption(showBytes);
-    commandLine.addOption(showObjects);
+    const QList<QCommandLineOption> own = ownOptions();
+    for (const QCommandLineOption &option : own)
+        commandLine.addOption(option);
     if (!commandLine.parse(app.arguments(), withoutDisplay)) {
         commandLine.print();
         return commandLine.exitCode();
@@ -28,7 +36,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.useSettings();
     window.show();
-    window.showAtStart(commandLine.isSet(showBytes.names().first()), commandLine.isSet(showObjects.names().first()));
+    window.showAtStart(commandLine.isSet(own.at(0).names().first()), commandLine.isSet(own.at(1).names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
     if (!commandLine.replayFile().isEmpty())
         window.replay(commandLine.replayFile(), commandLine.replaySpeed());

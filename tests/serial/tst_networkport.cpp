@@ -185,7 +185,7 @@ void tst_NetworkPort::serverThatClosesIsLostOnceThenReopens()
     peer->close();
     server.close();
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 5000);
-    QVERIFY2(events.at(0).startsWith(QStringLiteral("lost RemoteHostClosedError")), qPrintable(events.join('|')));
+    QCOMPARE(events.at(0), QStringLiteral("lost сервер закрыл соединение"));
     QCOMPARE(events.at(1), QStringLiteral("connected 0"));
     QByteArray got;
     for (const QList<QVariant> &a : rx)

@@ -258,7 +258,9 @@ void tst_SerialWorker::portErrorMessages()
     QCOMPARE(lost.count(), endsTheLink ? 1 : 0);
     QCOMPARE(connected.count(), endsTheLink ? 1 : 0);
     if (endsTheLink) {
-        QVERIFY(lost.at(0).at(0).toString().startsWith(QString::fromLatin1(names[error])));
+        // The reason is for the operator: words, not the enumerator's name.
+        const QString reason = lost.at(0).at(0).toString();
+        QVERIFY2(!reason.isEmpty() && !reason.contains(QLatin1String(names[error])), qPrintable(reason));
         QCOMPARE(connected.at(0).at(0).toBool(), false);
     }
     QCOMPARE(worker.findChild<QSerialPort *>()->isOpen(), !endsTheLink);

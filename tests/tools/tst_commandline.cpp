@@ -23,6 +23,8 @@ private slots:
     void refusedCommandLines();
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
+    void refusedWithoutDisplay_data();
+    void refusedWithoutDisplay();
     void textOnlyScan_data();
     void textOnlyScan();
     void misjudgedHelpIsRefused();
@@ -314,6 +316,43 @@ void tst_CommandLine::answersWithoutDisplay()
     QCOMPARE(out, onScreen.readAllStandardOutput());
 }
 
+void tst_CommandLine::refusedWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("inStderr");
+    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
+    for (const auto &p : programs) {
+        const QByteArray name = p.first.toLatin1();
+        QTest::addRow("%s: --bogus", name.constData()) << p.second << QStringList{"--bogus"} << "bogus";
+        QTest::addRow("%s: a stray argument", name.constData())
+                << p.second << QStringList{"night.vcap"} << "night.vcap";
+        QTest::addRow("%s: --replay-speed -1", name.constData())
+                << p.second << QStringList{"--replay", "x.vcap", "--replay-speed", "-1"} << "-1";
+        QTest::addRow("%s: beside a Qt option", name.constData())
+                << p.second << QStringList{"-style", "Fusion", "--bogus"} << "bogus";
+    }
+}
+
+// On a machine without a screen a wrong command line gets its message and exit status 2, not Qt's
+// complaint about a display and an abort.
+void tst_CommandLine::refusedWithoutDisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, inStderr);
+    QProcess bare;
+    bare.setProcessEnvironment(withoutDisplay());
+    bare.start(program, arguments);
+    QVERIFY(bare.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(bare.readAllStandardError());
+    QCOMPARE(bare.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(bare.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(inStderr), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("display")), qPrintable(err));
+    QCOMPARE(bare.readAllStandardOutput(), QByteArray());
+}
+
 void tst_CommandLine::textOnlyScan_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -328,7 +367,14 @@ void tst_CommandLine::textOnlyScan_data()
     QTest::addRow("a file named --version") << QStringList{"--replay", "--version"} << false;
     QTest::addRow("a style named -h") << QStringList{"-style", "-h"} << false;
     QTest::addRow("--port= does not take the next") << QStringList{"--port=x", "--version"} << true;
-    QTest::addRow("after --") << QStringList{"--", "--help"} << false;
+    // A wrong command line is answered without a display too.
+    QTest::addRow("after --, a stray argument") << QStringList{"--", "--help"} << true;
+    QTest::addRow("unknown option") << QStringList{"--bogus"} << true;
+    QTest::addRow("stray argument") << QStringList{"session.vcap"} << true;
+    QTest::addRow("negative replay speed") << QStringList{"--replay-speed", "-1"} << true;
+    QTest::addRow("unknown language") << QStringList{"--lang", "de"} << true;
+    QTest::addRow("Qt's options are not ours to refuse")
+            << QStringList{"-platform", "xcb", "-reverse", "--style", "Fusion", "--port", "p"} << false;
 }
 
 void tst_CommandLine::textOnlyScan()

@@ -21,6 +21,8 @@ private slots:
     void lineRates();
     void helpOptions_data();
     void helpOptions();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
     void velocityCodes_data();
     void velocityCodes();
     void replayIsByteExactAndPaced();
@@ -107,8 +109,7 @@ void tst_Simulator::helpOptions_data()
     QTest::addColumn<QStringList>("args");
     QTest::addRow("-h") << QStringList{"-h"};
     QTest::addRow("--help") << QStringList{"--help"};
-    QTest::addRow("--help-all") << QStringList{"--help-all"};
-    QTest::addRow("--help-all among other options") << QStringList{"--device", "viewer", "--help-all"};
+    QTest::addRow("--help among other options") << QStringList{"--device", "viewer", "--help"};
 }
 
 // Help needs no output to be given and is printed, not refused.
@@ -120,6 +121,44 @@ void tst_Simulator::helpOptions()
     QVERIFY(SimOptions::parse(QStringList{"vandor-sim"} + args, &o, &message, &help));
     QCOMPARE(message, QString());
     QVERIFY2(help.contains(QLatin1String("--device")), qPrintable(help));
+}
+
+void tst_Simulator::commandLineAnswers_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("inStdout");
+    QTest::addColumn<QString>("inStderr");
+    QTest::addRow("--version") << QStringList{"--version"} << 0 << "vandor-sim 1."
+                               << "";
+    QTest::addRow("-v") << QStringList{"-v"} << 0 << "vandor-sim 1."
+                        << "";
+    // The examples run as printed: a simulator that runs on is started in the background.
+    QTest::addRow("--help") << QStringList{"--help"} << 0 << "--rate 50 &\n"
+                            << "";
+    // No Qt options to list for a program without a window.
+    QTest::addRow("--help-all") << QStringList{"--help-all"} << 2 << ""
+                                << "help-all";
+}
+
+void tst_Simulator::commandLineAnswers()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, inStdout);
+    QFETCH(QString, inStderr);
+    QProcess sim;
+    sim.start(QStringLiteral(VANDOR_SIM_PATH), args);
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), exitCode);
+    const QString out = QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QVERIFY2(out.contains(inStdout), qPrintable(out));
+    QVERIFY2(QString::fromLocal8Bit(sim.readAllStandardError()).contains(inStderr), qPrintable(out));
+    if (args == QStringList{"--help"}) {
+        QVERIFY(!out.contains(QStringLiteral("--help-all")));
+        QVERIFY(out.contains(QStringLiteral("--listen 4001 --rate 50 &")));
+    }
 }
 
 void tst_Simulator::velocityCodes_data()

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "csvwriter.h"
+#include "outputfile.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-CsvOut::CsvOut(std::FILE *out)
+CsvOut::CsvOut(OutputFile &out)
     : out(out)
 {
     buffer.reserve(flushBytes + 1024);
@@ -125,7 +126,7 @@ void CsvOut::endRow()
 bool CsvOut::flush()
 {
     if (!buffer.empty() && !writeFailed) {
-        if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size() || std::fflush(out) != 0)
+        if (!out.write(buffer.data(), buffer.size()))
             writeFailed = true;
     }
     buffer.clear();

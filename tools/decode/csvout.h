@@ -5,8 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
 #include <string>
+
+class OutputFile;
 
 // Rows of comma-separated text as the windows' CSV exports write them (a header line, a point as
 // decimal separator, ISO 8601 times with milliseconds and the local offset), built in a buffer
@@ -14,7 +15,7 @@
 class CsvOut
 {
 public:
-    explicit CsvOut(std::FILE *out);
+    explicit CsvOut(OutputFile &out);
     CsvOut(const CsvOut &) = delete;
     CsvOut &operator=(const CsvOut &) = delete;
 
@@ -36,12 +37,14 @@ public:
     // Pushes the rows out; false once a write failed.
     bool flush();
     bool failed() const { return writeFailed; }
+    // Forgets the rows not yet pushed out.
+    void drop() { buffer.clear(); }
     qint64 rows() const { return rowCount; }
 
 private:
     void separate();
 
-    std::FILE *out = nullptr;
+    OutputFile &out;
     std::string buffer;
     bool rowStarted = false;
     bool writeFailed = false;

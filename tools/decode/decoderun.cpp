@@ -2,27 +2,48 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "capturereader.h"
+#include "capturerecorder.h"
+#include "capturestream.h"
 #include "linesettings.h"
+#include "linkmessages.h"
 #include "serialworker.h"
 
 namespace {
 
 volatile std::sig_atomic_t interruptFlag = 0;
+// Written by the signal handler, so that a wait on the input or the event loop wakes at once.
+int interruptPipe[2] = {-1, -1};
 
 extern "C" void onInterrupt(int)
 {
+    // The second signal: the first one's ending is stuck (on a blocked output, say).
+    if (interruptFlag)
+        ::_exit(130);
     interruptFlag = 1;
+    const int saved = errno;
+    const ssize_t n = ::write(interruptPipe[1], "x", 1);
+    (void)n;
+    errno = saved;
 }
 
 void say(const QString &text)
 {
     std::fprintf(stderr, "vandor-decode: %s\n", qPrintable(text));
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 constexpr int blockBytes = 64 * 1024;
@@ -35,35 +56,25 @@ DecodeRun::DecodeRun(const DecodeOptions &o)
     settle.setSingleShot(true);
     settle.setInterval(HeightDecoder::settleMs);
     connect(&settle, &QTimer::timeout, this, &DecodeRun::pause);
-    watch.setInterval(200);
-    connect(&watch, &QTimer::timeout, this, [this] {
-        if (interrupted()) {
-            emit finished(endRun(0));
-            return;
-        }
-        // Rows reach a reader following the file within a moment, and a night's recording loses
-        // at most that moment to a crash or a pulled plug.
-        if (!csv->flush()) {
-            emit finished(endRun(1));
-            return;
-        }
-        if (recording.isOpen() && !recording.flush()) {
-            say(QStringLiteral("recording into %1 failed: %2").arg(options.record, recording.errorString()));
-            emit finished(endRun(1));
-        }
-    });
 }
 
-DecodeRun::~DecodeRun()
-{
-    if (out && out != stdout)
-        std::fclose(out);
-}
+DecodeRun::~DecodeRun() = default;
 
 void DecodeRun::installInterruptHandlers()
 {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    if (::pipe(interruptPipe) == 0) {
+        for (const int fd : interruptPipe) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+    }
+    // Without SA_RESTART: a wait on the input returns at once to see the flag.
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 bool DecodeRun::interrupted()
@@ -73,17 +84,11 @@ bool DecodeRun::interrupted()
 
 bool DecodeRun::openOutput()
 {
-    if (options.output.isEmpty()) {
-        out = stdout;
-    } else {
-        out = std::fopen(QFile::encodeName(options.output).constData(), "w");
-        if (!out) {
-            say(QStringLiteral("cannot write %1: %2")
-                        .arg(options.output, QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
-        }
+    if (!output.open(options.output)) {
+        say(QStringLiteral("cannot write %1: %2").arg(output.name(), output.error()));
+        return false;
     }
-    csv = std::make_unique<CsvOut>(out);
+    csv = std::make_unique<CsvOut>(output);
     if (options.device == DecodeOptions::Tracker)
         trackerRows = std::make_unique<TrackerCsv>(*csv, options.failures);
     else
@@ -105,17 +110,18 @@ void DecodeRun::pause()
 {
     if (heightRows)
         heightDecoder.flush(*heightRows);
-    csv->flush();
+    if (csv && !csv->flush() && worker)
+        finishPort(1);
 }
 
 QString DecodeRun::counts() const
 {
-    if (trackerRows) {
+    if (options.device == DecodeOptions::Tracker) {
         return QStringLiteral("%1 bytes, %2 frames, %3 end-sequence errors, %4 checksum errors, %5 resyncs")
                 .arg(bytes)
-                .arg(trackerRows->frames())
-                .arg(trackerRows->endErrors())
-                .arg(trackerRows->crcErrors())
+                .arg(trackerRows ? trackerRows->frames() : 0)
+                .arg(trackerRows ? trackerRows->endErrors() : 0)
+                .arg(trackerRows ? trackerRows->crcErrors() : 0)
                 .arg(trackerDecoder.resyncs());
     }
     return QStringLiteral("%1 bytes, %2 records, %3 resyncs")
@@ -126,91 +132,135 @@ QString DecodeRun::counts() const
 
 int DecodeRun::endRun(int status)
 {
-    watch.stop();
+    if (ended)
+        return status;
+    ended = true;
     settle.stop();
     if (worker)
         worker->closePort();
-    pause();
-    if (csv->failed()) {
-        say(QStringLiteral("writing the CSV failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        status = 1;
+    if (recorder && recorder->isRecording()) {
+        recorder->stop();
+        if (recorder->isRecording() || !QFileInfo::exists(recorder->fileName()))
+            status = 1;
     }
-    if (recording.isOpen() && !recording.close()) {
-        say(QStringLiteral("the recording %1 is incomplete: %2").arg(options.record, recording.errorString()));
-        status = 1;
+    if (csv) {
+        if (heightRows && !refused)
+            heightDecoder.flush(*heightRows);
+        if (refused)
+            csv->drop();
+        else
+            csv->flush();
+        if (refused || csv->failed()) {
+            output.discard();
+        } else if (!output.commit()) {
+            say(QStringLiteral("cannot write %1: %2").arg(output.name(), output.error()));
+            status = 1;
+        }
+        if (csv->failed()) {
+            say(QStringLiteral("writing the CSV to %1 failed: %2%3")
+                        .arg(output.name(), output.error(),
+                             output.isStream() ? QString() : QStringLiteral("; no file was left")));
+            status = 1;
+        }
     }
     say(counts() + (interrupted() ? QStringLiteral(" (interrupted)") : QString()));
     return status;
 }
 
+void DecodeRun::recordPiece(qint64 micros, const char *data, int size)
+{
+    // A recorded pause closes a height record, as on the line and in the window's replay.
+    if (lastMicros >= 0 && micros - lastMicros >= qint64(HeightDecoder::settleMs) * 1000 && heightRows)
+        heightDecoder.flush(*heightRows);
+    lastMicros = micros;
+    csv->setTime(startMs + micros / 1000, double(micros) / 1e6);
+    feed(data, size);
+}
+
 int DecodeRun::decodeInput()
 {
-    if (options.input == QLatin1String("-"))
-        return decodeStream(stdin, QStringLiteral("standard input"));
-    const QFileInfo info(options.input);
-    if (!info.exists() || !info.isFile() || !info.isReadable()) {
-        say(QStringLiteral("cannot read %1: %2")
-                    .arg(options.input,
-                         !info.exists()           ? QStringLiteral("no such file")
-                                 : !info.isFile() ? QStringLiteral("not a regular file")
-                                                  : QStringLiteral("permission denied")));
-        return endRun(1);
-    }
-    if (CaptureReader::isCapture(options.input))
-        return decodeCapture(options.input);
-    std::FILE *in = std::fopen(QFile::encodeName(options.input).constData(), "rb");
-    if (!in) {
-        say(QStringLiteral("cannot read %1: %2").arg(options.input, QString::fromLocal8Bit(std::strerror(errno))));
-        return endRun(1);
-    }
-    const int status = decodeStream(in, options.input);
-    std::fclose(in);
-    return status;
-}
-
-int DecodeRun::decodeStream(std::FILE *in, const QString &name)
-{
-    csv->clearTime();
-    QByteArray block(blockBytes, Qt::Uninitialized);
-    while (!interrupted()) {
-        const size_t n = std::fread(block.data(), 1, size_t(block.size()), in);
-        if (n > 0)
-            feed(block.constData(), int(n));
-        if (n < size_t(block.size())) {
-            if (std::ferror(in)) {
-                say(QStringLiteral("reading %1 failed: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-                return endRun(1);
-            }
-            if (std::feof(in))
-                break;
+    const bool standardInput = options.input == QLatin1String("-");
+    const QString name = standardInput ? QStringLiteral("standard input") : options.input;
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        const QFileInfo info(options.input);
+        if (!info.exists() || !info.isFile()) {
+            say(QStringLiteral("cannot read %1: %2")
+                        .arg(options.input,
+                             !info.exists() ? QStringLiteral("no such file") : QStringLiteral("not a regular file")));
+            return endRun(1);
+        }
+        fd = ::open(QFile::encodeName(options.input).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            say(QStringLiteral("cannot read %1: %2").arg(options.input, systemReason(errno)));
+            return endRun(1);
         }
     }
-    return endRun(interrupted() ? 130 : 0);
-}
+    struct stat st;
+    // A pipe, a terminal or a device brings its bytes as they come: each row goes out at once.
+    const bool live = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+    if (!openOutput()) {
+        if (fd != STDIN_FILENO)
+            ::close(fd);
+        return 1;
+    }
 
-int DecodeRun::decodeCapture(const QString &fileName)
-{
-    CaptureReader reader;
-    if (!reader.open(fileName)) {
-        say(QStringLiteral("cannot read %1: %2").arg(fileName, reader.errorString()));
-        return endRun(1);
+    CaptureStream stream(options.raw,
+                         !standardInput && options.input.endsWith(QLatin1String(".vcap"), Qt::CaseInsensitive));
+    stream.onRaw = [this](const char *data, int size) { feed(data, size); };
+    stream.onRecord = [this, &stream](qint64 micros, const char *data, int size) {
+        startMs = stream.startMsecsSinceEpoch();
+        recordPiece(micros, data, size);
+    };
+    csv->clearTime();
+
+    int status = 0;
+    bool whole = true;
+    QByteArray block(blockBytes, Qt::Uninitialized);
+    pollfd waits[2] = {{fd, POLLIN, 0}, {interruptPipe[0], POLLIN, 0}};
+    while (!interrupted()) {
+        if (live && ::poll(waits, 2, -1) < 0 && errno != EINTR) {
+            say(QStringLiteral("reading %1 failed: %2").arg(name, systemReason(errno)));
+            status = 1;
+            break;
+        }
+        if (interrupted())
+            break;
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            say(QStringLiteral("reading %1 failed: %2").arg(name, systemReason(errno)));
+            status = 1;
+            break;
+        }
+        if (n == 0) {
+            whole = stream.finish();
+            break;
+        }
+        if (!stream.take(block.constData(), int(n))) {
+            whole = false;
+            break;
+        }
+        // Not before the input is known for what it is: a refused one gets no CSV at all.
+        if (live && stream.kind() != CaptureStream::Unknown && !csv->flush())
+            break;
+        if (csv->failed())
+            break;
     }
-    const qint64 startMs = reader.startMsecsSinceEpoch();
-    CaptureReader::Record record;
-    qint64 lastMicros = -1;
-    while (!interrupted() && reader.next(&record)) {
-        // A recorded pause closes a height record, as on the line and in the window's replay.
-        if (lastMicros >= 0 && record.micros - lastMicros >= qint64(HeightDecoder::settleMs) * 1000 && heightRows)
-            heightDecoder.flush(*heightRows);
-        lastMicros = record.micros;
-        csv->setTime(startMs + record.micros / 1000, double(record.micros) / 1e6);
-        feed(record.bytes.constData(), record.bytes.size());
+    if (fd != STDIN_FILENO)
+        ::close(fd);
+    if (!whole) {
+        refused = bytes == 0 && stream.kind() != CaptureStream::Recording;
+        if (stream.kind() == CaptureStream::Unknown || refused)
+            say(QStringLiteral("cannot read %1: %2").arg(name, stream.error()));
+        else
+            say(QStringLiteral("%1: %2; decoded what came before").arg(name, stream.error()));
+        status = 1;
     }
-    if (reader.status() != CaptureReader::Ok) {
-        say(QStringLiteral("%1: %2; decoded what came before").arg(fileName, reader.errorString()));
-        return endRun(1);
-    }
-    return endRun(interrupted() ? 130 : 0);
+    if (status == 0 && interrupted())
+        status = 130;
+    return endRun(status);
 }
 
 bool DecodeRun::startPort()
@@ -221,40 +271,78 @@ bool DecodeRun::startPort()
     // by a 20-ms pause, which must stay longer than a hand-over period, as in the window.
     worker->setGatherMs(options.device == DecodeOptions::Tracker ? 50 : 10);
     connect(worker, &SerialWorker::logRx, this, &DecodeRun::onChunk);
-    connect(worker, &SerialWorker::openFailed, this, [this](int, const QString &detail) { lostReason = detail; });
+    connect(worker, &SerialWorker::openFailed, this, [this](int kind, const QString &detail) {
+        failureKind = kind;
+        failureDetail = detail;
+    });
     connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) {
-        say(QStringLiteral("lost the link to %1: %2").arg(options.port, reason));
-        emit finished(endRun(1));
+        say(LinkMessages::lost(options.port, reason));
+        finishPort(1);
     });
     serialPortSettings_t settings = options.device == DecodeOptions::Tracker ? LineSettings::tracker(options.port)
                                                                              : LineSettings::height(options.port);
     if (worker->openPort(&settings) != 0) {
-        say(QStringLiteral("cannot open %1: %2").arg(options.port, lostReason));
-        endRun(1);
+        say(LinkMessages::openFailureLine(options.port, failureKind, failureDetail));
+        return false;
+    }
+    if (!openOutput()) {
+        worker->closePort();
         return false;
     }
     openedMs = QDateTime::currentMSecsSinceEpoch();
-    sinceOpen.start();
-    if (!options.record.isEmpty() && !recording.open(options.record, openedMs)) {
-        say(QStringLiteral("cannot record into %1: %2").arg(options.record, recording.errorString()));
-        worker->closePort();
-        endRun(1);
-        return false;
+    openedStamp = CaptureRecorder::stamp();
+    if (!options.record.isEmpty()) {
+        recorder = new CaptureRecorder(this);
+        connect(recorder, &CaptureRecorder::logLine, this, [](const QString &line) { say(line); });
+        if (!recorder->start(options.record)) {
+            worker->closePort();
+            refused = true;
+            endRun(1);
+            return false;
+        }
+        // The rows carry the recording's times, so that it decodes to the same rows later.
+        openedMs = recorder->startMsecsSinceEpoch();
+        openedStamp = recorder->startStampMicros();
+        connect(recorder, &CaptureRecorder::recordingChanged, this, [this](bool on) {
+            if (!on)
+                finishPort(1);
+        });
     }
-    watch.start();
+    interruptWatch = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, this);
+    connect(interruptWatch, &QSocketNotifier::activated, this, [this] { finishPort(0); });
+    // The header goes out now that the port is open.
+    if (!csv->flush()) {
+        finishPort(1);
+        return true;
+    }
     return true;
+}
+
+void DecodeRun::finishPort(int status)
+{
+    if (ended)
+        return;
+    if (interruptWatch)
+        interruptWatch->setEnabled(false);
+    emit finished(endRun(status));
 }
 
 void DecodeRun::onChunk(const QByteArray &data)
 {
-    const qint64 micros = sinceOpen.nsecsElapsed() / 1000;
-    if (recording.isOpen() && !recording.write(micros, data)) {
-        say(QStringLiteral("recording into %1 failed: %2").arg(options.record, recording.errorString()));
-        emit finished(endRun(1));
+    if (ended)
         return;
+    const qint64 arrival = CaptureRecorder::stamp();
+    if (recorder) {
+        recorder->record(data, arrival);
+        if (ended)
+            return;
     }
+    const qint64 micros = qMax<qint64>(arrival - openedStamp, 0);
     csv->setTime(openedMs + micros / 1000, double(micros) / 1e6);
     feed(data.constData(), data.size());
     if (heightRows && heightDecoder.hasPending())
         settle.start();
+    // Each row reaches a reader as soon as its bytes were decoded.
+    if (!csv->flush())
+        finishPort(1);
 }

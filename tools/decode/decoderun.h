@@ -1,24 +1,25 @@
 #ifndef DECODERUN_H
 #define DECODERUN_H
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
-#include "capturewriter.h"
 #include "csvout.h"
 #include "decodeoptions.h"
 #include "heightcsv.h"
 #include "heightdecoder.h"
+#include "outputfile.h"
 #include "trackercsv.h"
 #include "trackerframedecoder.h"
 
+class CaptureRecorder;
+class QSocketNotifier;
 class SerialWorker;
 
-// One run of vandor-decode: the chosen source through the device's decoder into CSV.
+// One run of vandor-decode: the chosen source through the device's decoder into CSV. The output
+// is opened only once the input has opened, so a source that fails leaves no output behind.
 class DecodeRun : public QObject
 {
     Q_OBJECT
@@ -27,18 +28,17 @@ public:
     explicit DecodeRun(const DecodeOptions &options);
     ~DecodeRun() override;
 
-    // Opens the output; false with the reason on standard error.
-    bool openOutput();
     // Decodes a file or standard input to its end (or Ctrl+C); returns the exit status.
     int decodeInput();
-    // Opens the port and decodes in the event loop until Ctrl+C or a lost link, which emit
-    // finished() with the exit status. False (with the reason said) if the port did not open.
+    // Opens the port, the output and the recording, and decodes in the event loop until Ctrl+C
+    // or a lost link, which emit finished() with the exit status. False (with the reason said)
+    // if any of them did not open.
     bool startPort();
 
     // The totals, one line, for standard error.
     QString counts() const;
 
-    // Set by SIGINT and SIGTERM.
+    // SIGINT and SIGTERM end the run at once, with the counts; a second one ends the process.
     static void installInterruptHandlers();
     static bool interrupted();
 
@@ -46,29 +46,38 @@ signals:
     void finished(int status);
 
 private:
+    bool openOutput();
     void feed(const char *data, int size);
     void pause();
     int endRun(int status);
+    void finishPort(int status);
     void onChunk(const QByteArray &data);
-    int decodeCapture(const QString &fileName);
-    int decodeStream(std::FILE *in, const QString &name);
+    void recordPiece(qint64 micros, const char *data, int size);
 
     DecodeOptions options;
-    std::FILE *out = nullptr;
+    OutputFile output;
     std::unique_ptr<CsvOut> csv;
     TrackerFrameDecoder trackerDecoder;
     HeightDecoder heightDecoder;
     std::unique_ptr<TrackerCsv> trackerRows;
     std::unique_ptr<HeightCsv> heightRows;
     qint64 bytes = 0;
+    // A recording's start, and the time of its last record.
+    qint64 startMs = 0;
+    qint64 lastMicros = -1;
+    // Set when the input was refused before any of its bytes were decoded: no CSV at all then.
+    bool refused = false;
+    bool ended = false;
 
     SerialWorker *worker = nullptr;
-    CaptureWriter recording;
-    QElapsedTimer sinceOpen;
+    CaptureRecorder *recorder = nullptr;
+    QSocketNotifier *interruptWatch = nullptr;
+    // The wall clock and the CaptureRecorder::stamp() of time 0 of a port's rows.
     qint64 openedMs = 0;
+    qint64 openedStamp = 0;
     QTimer settle;
-    QTimer watch;
-    QString lostReason;
+    int failureKind = -1;
+    QString failureDetail;
 };
 
 #endif // DECODERUN_H

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -13,9 +14,16 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vandor-decode"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VIEWERS_VERSION));
+    // The port's and the recorder's messages are shared with the windows, whose own language is
+    // Russian; this program speaks English.
+    Q_INIT_RESOURCE(decode_i18n);
+    QTranslator english;
+    if (english.load(QStringLiteral(":/i18n/shared_en.qm")))
+        QCoreApplication::installTranslator(&english);
+
     DecodeOptions options;
     QString error, text;
-    if (!DecodeOptions::parse(app.arguments(), &options, &error, &text)) {
+    if (!DecodeOptions::parse(app.arguments(), &options, &error, &text) || !options.checkFiles(&error)) {
         if (!text.isEmpty()) {
             std::fputs(qPrintable(text), stdout);
             return 0;
@@ -25,8 +33,6 @@ int main(int argc, char *argv[])
     }
     DecodeRun::installInterruptHandlers();
     DecodeRun run(options);
-    if (!run.openOutput())
-        return 1;
     if (options.port.isEmpty())
         return run.decodeInput();
     if (!run.startPort())

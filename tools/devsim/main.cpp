@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vandor-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VIEWERS_VERSION));
 
     SimOptions options;
     QString error;

@@ -1,6 +1,7 @@
 #include "simoptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 double SimOptions::lineByteRate() const
 {
@@ -37,12 +38,15 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
             "\n"
             "Example, with a virtual line:\n"
             "  socat pty,raw,echo=0,link=/tmp/dev pty,raw,echo=0,link=/tmp/app &\n"
-            "  vandor-sim --device viewer_ext --port /tmp/dev --rate 50\n"
+            "  vandor-sim --device viewer_ext --port /tmp/dev --rate 50 &\n"
             "  VIEWER_EXTRA_PORTS=/tmp/app viewer_ext\n"
             "\n"
             "Example, as a serial server on the network (no ser2net needed):\n"
-            "  vandor-sim --device viewer_ext --listen 4001 --rate 50\n"
-            "  viewer_ext --port tcp://127.0.0.1:4001 --connect"));
+            "  vandor-sim --device viewer_ext --listen 4001 --rate 50 &\n"
+            "  viewer_ext --port tcp://127.0.0.1:4001 --connect\n"
+            "\n"
+            "Example, straight into the headless decoder:\n"
+            "  vandor-sim --stdout --rate 20 | vandor-decode"));
     parser.addOption({{"d", "device"},
                       "Device to play: viewer_ext (tracker frames) or viewer (height records). Default viewer_ext.",
                       "name"});
@@ -84,16 +88,22 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *o, QString *err
     parser.addOption({{"n", "count"}, "Stop after this many messages (or replayed bytes).", "n"});
     parser.addOption({{"t", "duration"}, "Stop after this many seconds.", "seconds"});
     parser.addOption({"seed", "Seed of the random choices, for repeatable runs. Default 1.", "n"});
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt options that a program without a window lacks.
+    const QCommandLineOption help({"h", "help"}, "Displays help on commandline options.");
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
     }
-    // --help-all (Qt 5.14 and later) adds Qt's own options, of which a program without a window has
-    // none worth listing: it answers as --help does. Before 5.14 the parser refuses it as unknown.
-    if (parser.isSet(help) || parser.optionNames().contains(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         *helpText = parser.helpText();
+        return true;
+    }
+    if (parser.isSet(version)) {
+        *helpText = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+                + QLatin1Char('\n');
         return true;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -37,7 +37,7 @@ struct SimOptions
     double lineByteRate() const;
 
     // Parses the command line; on failure returns false with a message in *error.
-    // *helpText is set when --help was given.
+    // *helpText is set when --help or --version was given: the text to print.
     static bool parse(const QStringList &arguments, SimOptions *options, QString *error, QString *helpText);
 };
 

@@ -1,5 +1,6 @@
 #include "linkmessages.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QSerialPort>
 
@@ -45,6 +46,35 @@ QString LinkMessages::openFailureLine(const QString &port, int kind, const QStri
 QString LinkMessages::lost(const QString &port, const QString &reason)
 {
     return QCoreApplication::translate("LinkMessages", "Связь с портом %1 потеряна (%2)").arg(port, reason);
+}
+
+QString LinkMessages::portLoss(int error, const QString &detail)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::ResourceError:
+        return QCoreApplication::translate("LinkMessages", "устройство отключено или перестало отвечать: %1")
+                .arg(detail);
+    case QSerialPort::PermissionError:
+        return QCoreApplication::translate("LinkMessages", "доступ к порту потерян: %1").arg(detail);
+    case QSerialPort::ReadError:
+        return QCoreApplication::translate("LinkMessages", "порт не читается: %1").arg(detail);
+    default:
+        return detail;
+    }
+}
+
+QString LinkMessages::serverLoss(int error, const QString &detail)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return QCoreApplication::translate("LinkMessages", "сервер закрыл соединение");
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
+        return QCoreApplication::translate("LinkMessages", "сервер или сеть перестали отвечать: %1").arg(detail);
+    default:
+        return QCoreApplication::translate("LinkMessages", "ошибка сети: %1").arg(detail);
+    }
 }
 
 QString LinkMessages::noModemLines(const QString &port)
