@@ -157,7 +157,7 @@ bool CaptureRecorder::start(const QString &fileName)
     if (!created || !writer.sync()) {
         emit logLine(tr("Не удалось начать запись в %1: %2").arg(shown, writer.errorString()));
         writer.close();
-        if (created) // a file that was there already is not ours
+        if (writer.fileMade()) // a file that was there already is not ours
             QFile::remove(part);
         return false;
     }

@@ -28,7 +28,8 @@ bool CaptureWriter::open(const QString &fileName, qint64 startMsecsSinceEpoch, b
 
     file.setFileName(fileName);
     const QIODevice::OpenMode mode = createNew ? QIODevice::NewOnly : QIODevice::Truncate;
-    if (!file.open(QIODevice::WriteOnly | mode | QIODevice::Unbuffered)) {
+    made = file.open(QIODevice::WriteOnly | mode | QIODevice::Unbuffered);
+    if (!made) {
         error = file.errorString();
         return false;
     }

@@ -35,6 +35,8 @@ public:
     bool close();
 
     bool isOpen() const { return file.isOpen(); }
+    // Whether the last open() created or truncated its file, whatever happened after.
+    bool fileMade() const { return made; }
     bool failed() const { return !error.isEmpty(); }
     QString errorString() const { return error; }
     QString fileName() const { return file.fileName(); }
@@ -49,6 +51,7 @@ private:
     void append(qint64 micros, const char *data, int size);
 
     QFile file;
+    bool made = false;
     QByteArray buffer;
     qint64 written = 0;
     qint64 recordCount = 0;

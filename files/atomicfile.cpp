@@ -44,7 +44,7 @@ void AtomicFile::discard()
     if (!file.isOpen())
         return;
     file.close();
-    file.remove();
+    QFile::remove(partName);
 }
 
 bool AtomicFile::fail(const QString &fallback)
@@ -86,7 +86,7 @@ bool AtomicFile::open()
                 continue;
             return fail(QString());
         }
-        file.setFileName(name);
+        partName = name;
         // Unbuffered: each write reaches the system at once and a refusal is seen with its reason.
         if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
@@ -97,7 +97,8 @@ bool AtomicFile::open()
     }
     return fail(QString());
 #else
-    file.setFileName(temporaryName(target));
+    partName = temporaryName(target);
+    file.setFileName(partName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     return true;
@@ -132,11 +133,9 @@ bool AtomicFile::commit()
             return fail(reason);
     }
     file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
     QString reason;
-    if (!claim.renameInto(file.fileName(), &reason)) {
-        file.remove();
+    if (!claim.renameInto(partName, &reason)) {
+        QFile::remove(partName);
         failed = true;
         why = reason;
         return false;

@@ -43,6 +43,7 @@ private:
     QString target;
     FileClaim claim;
     QFile file;
+    QString partName;
     QString why;
     bool failed = false;
     bool syncing = true;

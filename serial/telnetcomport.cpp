@@ -145,19 +145,19 @@ QByteArray TelnetComPort::take(const QByteArray &bytes, QByteArray *reply)
             state = State::Data;
             break;
         case State::Sub:
-            if (++subBytes > maxSubnegotiationBytes) {
-                ++dropped;
-                state = b == IAC ? State::Command : State::Data;
-                if (b != IAC)
-                    data.append(c);
-            } else if (b == IAC) {
+            if (b == IAC) {
                 state = State::SubCommand;
+            } else if (++subBytes > maxSubnegotiationBytes) {
+                ++dropped;
+                state = State::Data;
+                data.append(c);
             } else if (sub.size() < 64) {
                 sub.append(c);
             }
             break;
         case State::SubCommand:
             if (b == IAC) {
+                ++subBytes;
                 if (sub.size() < 64)
                     sub.append(c);
                 state = State::Sub;

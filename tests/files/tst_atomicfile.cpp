@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "atomicfile.h"
@@ -101,10 +102,12 @@ void tst_AtomicFile::whatStandsUnderTheName()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(name));
     else if (kind == QLatin1String("device")) {
-        // The system's own node: were the check broken, only root could replace it, so root skips.
+        // Root makes a node of its own (the null device's numbers); anyone else tries the system's,
+        // which only root could replace were the check broken.
         if (::geteuid() == 0)
-            QSKIP("a test run as root must not risk /dev/null");
-        name = QStringLiteral("/dev/null");
+            QCOMPARE(::mknod(QFile::encodeName(name).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        else
+            name = QStringLiteral("/dev/null");
     }
     const mode_t before = kindOf(name);
     const QStringList entriesBefore = entries();
