@@ -461,6 +461,11 @@ void SerialWorker::resumeReading()
     pausedNotifier = nullptr;
 }
 
+bool SerialWorker::stopping()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
 void SerialWorker::deliver()
 {
     handOver(false);
@@ -470,6 +475,13 @@ void SerialWorker::handOver(bool keepPolling)
 {
     gatherTimer->stop();
     if (!line->isOpen()) {
+        pausedNotifier = nullptr;
+        return;
+    }
+    // The window is closing: what the line holds is dropped, not decoded into queues no one
+    // will read, and the line is not watched again.
+    if (stopping()) {
+        pauseReading();
         pausedNotifier = nullptr;
         return;
     }
@@ -486,9 +498,16 @@ void SerialWorker::handOver(bool keepPolling)
         resumeReading();
         return;
     }
-    emit chunkArrived(firstReadNs, data.size());
-    emit increaseRxCount(data.size());
-    emit logRx(data);
+    // A flood leaves megabytes between two hand-overs; they go on in pieces, so that a close
+    // asked for meanwhile is not kept waiting until all of them are decoded.
+    for (int at = 0; at < data.size(); at += maxHandOverBytes) {
+        if (at > 0 && stopping())
+            return;
+        const QByteArray piece = at == 0 && data.size() <= maxHandOverBytes ? data : data.mid(at, maxHandOverBytes);
+        emit chunkArrived(firstReadNs, piece.size());
+        emit increaseRxCount(piece.size());
+        emit logRx(piece);
+    }
     sinceDelivery.start();
     if (!keepPolling || !line->isOpen()) {
         resumeReading();

@@ -54,6 +54,8 @@ public:
     static constexpr int lookupTimeoutMs = 10000;
     // An RFC 2217 server that has not answered the settings query by then is said to be silent.
     static constexpr int settingsWaitMs = 3000;
+    // The most bytes handed on in one piece; more are handed on in several.
+    static constexpr int maxHandOverBytes = 64 * 1024;
     // A network link with no traffic for keepAliveIdleS is probed every keepAliveIntervalS; after
     // keepAliveProbes probes without an answer it counts as lost. A quiet device keeps a link,
     // only a vanished server or network ends it.
@@ -132,6 +134,8 @@ private:
     void deliver();
     void handOver(bool keepPolling);
     void pauseReading();
+    // The thread is asked to end (QThread::requestInterruption): the window is closing.
+    static bool stopping();
     QByteArray takeWaiting();
     void resumeReading();
 

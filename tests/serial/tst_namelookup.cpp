@@ -2,11 +2,11 @@
 // the connect timeout, and a worker asked to stop leaves it at once. The test runs in a network
 // and a set of mounts of its own, where the resolver asks a local name server that never answers.
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtTest>
 
