@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "fileclaim.h"
+
 #include <cerrno>
 #include <chrono>
 
@@ -49,24 +51,6 @@ QString freePartName(const QString &fileName)
     return name;
 }
 
-// Gives `from` the name `to`, replacing a file of that name (the save dialog asked about it).
-bool replaceWith(const QString &from, const QString &to, QString *reason)
-{
-#ifdef Q_OS_UNIX
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *reason = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-#else
-    QFile::remove(to);
-    QFile part(from);
-    if (part.rename(to))
-        return true;
-    *reason = part.errorString();
-    return false;
-#endif
-}
-
 #ifdef Q_OS_UNIX
 bool lockedElsewhere(const QString &fileName)
 {
@@ -78,6 +62,28 @@ bool lockedElsewhere(const QString &fileName)
     return locked;
 }
 #endif
+
+// Whether another program records into `fileName`: its temporary file beside it (.part, or
+// .partN where a crash left a .part) is locked. `own` is this recorder's temporary file.
+bool recordedElsewhere(const QString &fileName, const QString &own = QString())
+{
+#ifdef Q_OS_UNIX
+    if (lockedElsewhere(fileName))
+        return true;
+    const QFileInfo info(fileName);
+    const QString prefix = info.fileName() + partSuffix;
+    const QStringList names = info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString path = info.absoluteDir().filePath(name);
+        if (name.startsWith(prefix) && identity(path) != own && lockedElsewhere(path))
+            return true;
+    }
+#else
+    Q_UNUSED(fileName)
+    Q_UNUSED(own)
+#endif
+    return false;
+}
 
 } // namespace
 
@@ -96,14 +102,8 @@ CaptureRecorder::~CaptureRecorder()
 
 bool CaptureRecorder::isBeingWritten(const QString &fileName)
 {
-    if (writtenHere().contains(identity(fileName)))
-        return true;
-#ifdef Q_OS_UNIX
     // Another program's recording holds the lock on its temporary file.
-    return lockedElsewhere(fileName) || lockedElsewhere(fileName + partSuffix);
-#else
-    return false;
-#endif
+    return writtenHere().contains(identity(fileName)) || recordedElsewhere(fileName);
 }
 
 void CaptureRecorder::holdLock()
@@ -140,17 +140,37 @@ bool CaptureRecorder::start(const QString &fileName)
     const QString shown = shownName(fileName);
     startStamp = stamp();
     target = fileName;
+    // What stands under the name now is what the dialog asked about; only that may be replaced
+    // at the end.
+    claim = FileClaim(fileName);
+    if (!claim.refusal().isEmpty()) {
+        emit logLine(tr("Не удалось начать запись в %1: %2").arg(shown, claim.refusal()));
+        return false;
+    }
+    const QString busy = tr("Запись в %1 не начата: в этот файл уже идёт запись в другом окне").arg(shown);
+    if (isBeingWritten(fileName)) {
+        emit logLine(busy);
+        return false;
+    }
     const QString part = freePartName(fileName);
     startMs = QDateTime::currentMSecsSinceEpoch();
-    const bool created = writer.open(part, startMs);
+    const bool created = writer.open(part, startMs, true);
     if (!created || !writer.sync()) {
         emit logLine(tr("Не удалось начать запись в %1: %2").arg(shown, writer.errorString()));
         writer.close();
-        if (QFileInfo(part).isFile())
+        if (writer.fileMade()) // a file that was there already is not ours
             QFile::remove(part);
         return false;
     }
     holdLock();
+    // Two programs that began at once both see the other's lock now; both refuse rather than race.
+    if (recordedElsewhere(fileName, identity(part))) {
+        writer.close();
+        releaseLock();
+        QFile::remove(part);
+        emit logLine(busy);
+        return false;
+    }
     emit logLine(tr("Запись принятых байтов в %1").arg(shown));
     flushTimer.start();
     emit recordingChanged(true);
@@ -188,7 +208,7 @@ bool CaptureRecorder::putUnderItsName(QString *reason)
         *reason = writer.errorString();
         return false;
     }
-    return replaceWith(writer.fileName(), target, reason);
+    return claim.renameInto(writer.fileName(), reason);
 }
 
 // The whole records that reached the disk are a valid recording up to the failure, so they are
@@ -200,7 +220,7 @@ void CaptureRecorder::fail()
     writer.close();
     lock.close();
     flushTimer.stop();
-    const bool named = replaceWith(writer.fileName(), target, &renameReason);
+    const bool named = claim.renameInto(writer.fileName(), &renameReason);
     releaseLock();
     const QString shown = shownName(named ? target : writer.fileName());
     emit logLine(tr("Запись остановлена из-за ошибки записи в %1: %2 (в файле %3 байт)")

@@ -7,12 +7,15 @@
 #include <QTimer>
 
 #include "capturewriter.h"
+#include "fileclaim.h"
 
 // Records received chunks into a capture file, in the GUI thread. Chunks carry their arrival
 // stamp (stamp(), taken where they arrived); the file is flushed twice a second, and a write
 // failure ends the recording with one log line and its reason. The file is written under a
 // temporary name beside its own (partName()) and takes its name when the recording ends: a
 // recording is never seen half-written under its name, and a crash leaves it as the .part file.
+// A name another window or program records into is refused, and a file that appeared under the
+// name while recording is never replaced: the recording then stays under its temporary name.
 class CaptureRecorder : public QObject
 {
     Q_OBJECT
@@ -63,6 +66,8 @@ private:
 
     CaptureWriter writer;
     QString target;
+    // The name as it was when the recording began: at the end it replaces only that.
+    FileClaim claim;
     qint64 startStamp = 0;
     qint64 startMs = 0;
     QTimer flushTimer;

@@ -15,7 +15,7 @@ CaptureWriter::~CaptureWriter()
     close();
 }
 
-bool CaptureWriter::open(const QString &fileName, qint64 startMsecsSinceEpoch)
+bool CaptureWriter::open(const QString &fileName, qint64 startMsecsSinceEpoch, bool createNew)
 {
     close();
     error.clear();
@@ -27,7 +27,9 @@ bool CaptureWriter::open(const QString &fileName, qint64 startMsecsSinceEpoch)
     buffer.reserve(bufferBytes + CaptureReader::recordHeaderBytes);
 
     file.setFileName(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const QIODevice::OpenMode mode = createNew ? QIODevice::NewOnly : QIODevice::Truncate;
+    made = file.open(QIODevice::WriteOnly | mode | QIODevice::Unbuffered);
+    if (!made) {
         error = file.errorString();
         return false;
     }

@@ -21,8 +21,9 @@ public:
     CaptureWriter &operator=(const CaptureWriter &) = delete;
 
     // Creates or truncates the file and writes the header; `startMsecsSinceEpoch` is the wall
-    // clock at time 0 of the records.
-    bool open(const QString &fileName, qint64 startMsecsSinceEpoch);
+    // clock at time 0 of the records. With `createNew` the file must not exist yet: a name
+    // taken meanwhile, or a link put there, is refused rather than followed.
+    bool open(const QString &fileName, qint64 startMsecsSinceEpoch, bool createNew = false);
     // `micros` is the arrival time since the start; a chunk longer than the reader's record limit
     // is written as several records with the same time.
     bool write(qint64 micros, const QByteArray &chunk);
@@ -34,6 +35,8 @@ public:
     bool close();
 
     bool isOpen() const { return file.isOpen(); }
+    // Whether the last open() created or truncated its file, whatever happened after.
+    bool fileMade() const { return made; }
     bool failed() const { return !error.isEmpty(); }
     QString errorString() const { return error; }
     QString fileName() const { return file.fileName(); }
@@ -48,6 +51,7 @@ private:
     void append(qint64 micros, const char *data, int size);
 
     QFile file;
+    bool made = false;
     QByteArray buffer;
     qint64 written = 0;
     qint64 recordCount = 0;

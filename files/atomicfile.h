@@ -2,17 +2,25 @@
 #define ATOMICFILE_H
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 
+#include "fileclaim.h"
+
 // A file written under a temporary name in its own folder and given its name only when every
-// byte has reached the disk: a failed save leaves no file behind. error() is the system's reason
-// ("No space left on device"), taken at the call that failed; QSaveFile's own text is lost when
-// it closes, which made a full disk read "Unknown error".
+// byte has reached the disk: a failed save leaves no file behind. The name is claimed when the
+// file is opened (FileClaim): the save refuses a link, a FIFO, a device or a folder there, and
+// never replaces a file that appeared under the name after it began. error() is the system's
+// reason ("No space left on device"), taken at the call that failed.
 class AtomicFile
 {
 public:
     explicit AtomicFile(const QString &fileName);
+    ~AtomicFile();
+
+    // Off: the bytes are left to the system's cache (a report rewritten every second must not
+    // stall its thread on the disk).
+    void setSyncToDisk(bool on) { syncing = on; }
 
     bool open();
     // False once anything failed; later writes are ignored.
@@ -30,10 +38,15 @@ public:
 
 private:
     bool fail(const QString &fallback);
+    void discard();
 
-    QSaveFile file;
+    QString target;
+    FileClaim claim;
+    QFile file;
+    QString partName;
     QString why;
     bool failed = false;
+    bool syncing = true;
 };
 
 #endif // ATOMICFILE_H

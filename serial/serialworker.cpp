@@ -9,13 +9,19 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <netdb.h>
+#endif
 
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QMetaEnum>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include "linkaddress.h"
 #include "sockettuning.h"
@@ -78,6 +84,9 @@ SerialWorker::SerialWorker()
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QTcpSocket::error), this, &SerialWorker::onSocketError);
 #endif
     connect(socket, &QTcpSocket::disconnected, this, &SerialWorker::onSocketDisconnected);
+    settingsTimer = new QTimer(this);
+    settingsTimer->setSingleShot(true);
+    connect(settingsTimer, &QTimer::timeout, this, [this] { checkServerSettings(true); });
 }
 
 SerialWorker::~SerialWorker()
@@ -94,6 +103,72 @@ void SerialWorker::setGatherMs(int ms)
 void SerialWorker::setConnectTimeoutMs(int ms)
 {
     connectTimeout = qMax(1, ms);
+}
+
+void SerialWorker::setLookupTimeoutMs(int ms)
+{
+    lookupTimeout = qMax(1, ms);
+}
+
+QList<QHostAddress> SerialWorker::lookUp(const QString &host, QString *why, OpenFailure *kind)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return {literal};
+    const QString seconds = QString::number(double(lookupTimeout) / 1000.0, 'g', 3);
+    const QString notResolved = tr("name %1 not resolved in %2 s").arg(host, seconds);
+    *kind = HostNotFound;
+    QList<QHostAddress> found;
+#ifdef __GLIBC__
+    // The system's resolver, asked without blocking: the request is left to it when the bound
+    // passes or the thread is to stop, and the few bytes it writes into are never freed, as it
+    // may still write there.
+    auto *request = new gaicb();
+    auto *hints = new addrinfo();
+    hints->ai_family = AF_UNSPEC;
+    hints->ai_socktype = SOCK_STREAM;
+    const QByteArray *name = new QByteArray(QUrl::toAce(host).isEmpty() ? host.toUtf8() : QUrl::toAce(host));
+    request->ar_name = name->constData();
+    request->ar_request = hints;
+    gaicb *list[1] = {request};
+    if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+        *why = notResolved;
+        return found;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    int status = EAI_INPROGRESS;
+    while ((status = ::gai_error(request)) == EAI_INPROGRESS) {
+        const qint64 left = lookupTimeout - waited.elapsed();
+        if (left <= 0 || QThread::currentThread()->isInterruptionRequested()) {
+            ::gai_cancel(request);
+            *why = notResolved;
+            return found;
+        }
+        // Woken by the answer, or a few times a second to look at the stop request.
+        const timespec step{0, long(qMin<qint64>(left, 50)) * 1000000L};
+        ::gai_suspend(list, 1, &step);
+    }
+    if (status == 0) {
+        for (const addrinfo *a = request->ar_result; a; a = a->ai_next) {
+            QHostAddress address(a->ai_addr);
+            if (!address.isNull() && !found.contains(address))
+                found << address;
+        }
+        ::freeaddrinfo(request->ar_result);
+    }
+    delete request;
+    delete hints;
+    delete name;
+    if (found.isEmpty())
+        *why = status == EAI_NONAME || status == 0 ? tr("name %1 not found").arg(host) : notResolved;
+#else
+    const QHostInfo info = QHostInfo::fromName(host);
+    found = info.addresses();
+    if (found.isEmpty())
+        *why = info.errorString();
+#endif
+    return found;
 }
 
 int SerialWorker::openPort(serialPortSettings_t *settings)
@@ -160,10 +235,29 @@ int SerialWorker::openNetwork(const QString &name)
         return failOpen(name, BadAddress, QStringLiteral("expected tcp://HOST:PORT, a port from 1 to 65535"));
 
     // The name is looked up and the connection made here, in this thread; the window's thread
-    // only waits for connectedChanged.
+    // only waits for connectedChanged. The lookup has a bound of its own: Qt's waits for the
+    // system's resolver however long it takes, whatever the connect timeout says.
+    QString why;
+    OpenFailure failure = HostNotFound;
+    const QList<QHostAddress> addresses = lookUp(address.host, &why, &failure);
+    if (addresses.isEmpty())
+        return failOpen(name, failure, why);
     opening = true;
-    socket->connectToHost(address.host, address.port);
-    const bool connected = socket->waitForConnected(connectTimeout);
+    bool connected = false;
+    QElapsedTimer connecting;
+    connecting.start();
+    // Each address of the name in turn, as Qt does with a name, within one connect timeout.
+    for (const QHostAddress &host : addresses) {
+        const qint64 left = connectTimeout - connecting.elapsed();
+        if (left <= 0)
+            break;
+        socket->connectToHost(host, address.port);
+        connected = socket->waitForConnected(int(left));
+        if (connected || &host == &addresses.last())
+            break;
+        if (socket->error() != QAbstractSocket::SocketTimeoutError)
+            closeLine();
+    }
     opening = false;
     if (!connected) {
         const QAbstractSocket::SocketError error = socket->error();
@@ -189,7 +283,9 @@ int SerialWorker::openNetwork(const QString &name)
     if (address.kind == LinkAddress::Rfc2217) {
         telnetOn = true;
         settingsReported = false;
+        subnegotiationTold = false;
         socket->write(telnet.greeting());
+        settingsTimer->start(settingsWaitMs);
     }
     emit logInfo(tr("Serial port opened"));
     return 0;
@@ -201,12 +297,34 @@ QByteArray SerialWorker::fromServer(const QByteArray &bytes)
     const QByteArray data = telnet.take(bytes, &reply);
     if (!reply.isEmpty())
         socket->write(reply);
-    if (!settingsReported && telnet.settings().complete()) {
-        settingsReported = true;
-        const TelnetComPort::LineSettings &s = telnet.settings();
-        emit serverLineSettings(s.baudRate, s.dataBits, s.parity, s.stopBits);
+    if (!subnegotiationTold && telnet.droppedSubnegotiations() > 0) {
+        subnegotiationTold = true;
+        emit logWarning(tr("The server sent a telnet subnegotiation without its end; it was dropped after %1 bytes "
+                           "and the data after it is delivered")
+                                .arg(TelnetComPort::maxSubnegotiationBytes));
     }
+    if (!settingsReported && telnet.settingsAnswered())
+        checkServerSettings(false);
     return data;
+}
+
+// Once per connection: the settings the server reported, or one line on what was wrong with them.
+void SerialWorker::checkServerSettings(bool waitedOut)
+{
+    if (settingsReported || !telnetOn || !socket->isOpen())
+        return;
+    settingsReported = true;
+    settingsTimer->stop();
+    const TelnetComPort::LineSettings &s = telnet.settings();
+    if (!telnet.implausible().isEmpty()) {
+        emit logWarning(tr("The server reports implausible line settings: %1")
+                                .arg(telnet.implausible().join(QStringLiteral(", "))));
+    } else if (s.complete()) {
+        emit serverLineSettings(s.baudRate, s.dataBits, s.parity, s.stopBits);
+    } else if (waitedOut) {
+        emit logWarning(
+                tr("The server did not answer the query for its line settings in %1 s").arg(settingsWaitMs / 1000));
+    }
 }
 
 int SerialWorker::failOpen(const QString &name, OpenFailure kind, const QString &detail)
@@ -345,6 +463,11 @@ void SerialWorker::resumeReading()
     pausedNotifier = nullptr;
 }
 
+bool SerialWorker::stopping()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
 void SerialWorker::deliver()
 {
     handOver(false);
@@ -354,6 +477,13 @@ void SerialWorker::handOver(bool keepPolling)
 {
     gatherTimer->stop();
     if (!line->isOpen()) {
+        pausedNotifier = nullptr;
+        return;
+    }
+    // The window is closing: what the line holds is dropped, not decoded into queues no one
+    // will read, and the line is not watched again.
+    if (stopping()) {
+        pauseReading();
         pausedNotifier = nullptr;
         return;
     }
@@ -370,9 +500,16 @@ void SerialWorker::handOver(bool keepPolling)
         resumeReading();
         return;
     }
-    emit chunkArrived(firstReadNs, data.size());
-    emit increaseRxCount(data.size());
-    emit logRx(data);
+    // A flood leaves megabytes between two hand-overs; they go on in pieces, so that a close
+    // asked for meanwhile is not kept waiting until all of them are decoded.
+    for (int at = 0; at < data.size(); at += maxHandOverBytes) {
+        if (at > 0 && stopping())
+            return;
+        const QByteArray piece = at == 0 && data.size() <= maxHandOverBytes ? data : data.mid(at, maxHandOverBytes);
+        emit chunkArrived(firstReadNs, piece.size());
+        emit increaseRxCount(piece.size());
+        emit logRx(piece);
+    }
     sinceDelivery.start();
     if (!keepPolling || !line->isOpen()) {
         resumeReading();

@@ -4,6 +4,8 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -47,6 +49,13 @@ public:
     // A server that has not accepted the connection by then is given up. The default; see
     // setConnectTimeoutMs.
     static constexpr int connectTimeoutMs = 5000;
+    // A server's name not resolved by then is given up, apart from the connect timeout. The
+    // default; see setLookupTimeoutMs.
+    static constexpr int lookupTimeoutMs = 10000;
+    // An RFC 2217 server that has not answered the settings query by then is said to be silent.
+    static constexpr int settingsWaitMs = 3000;
+    // The most bytes handed on in one piece; more are handed on in several.
+    static constexpr int maxHandOverBytes = 64 * 1024;
     // A network link with no traffic for keepAliveIdleS is probed every keepAliveIntervalS; after
     // keepAliveProbes probes without an answer it counts as lost. A quiet device keeps a link,
     // only a vanished server or network ends it.
@@ -62,6 +71,9 @@ public:
     void setGatherMs(int ms);
     // Runs in this thread and holds it for as long; the window's thread goes on.
     void setConnectTimeoutMs(int ms);
+    // The bound of the name lookup; it too holds this thread, but ends at once when the thread is
+    // asked to stop (QThread::requestInterruption), so that a closed window does not wait for it.
+    void setLookupTimeoutMs(int ms);
 
     // 0 opened; 10 configuration error; 11 already open; 12 open error.
     int openPort(serialPortSettings_t *settings);
@@ -108,6 +120,9 @@ private slots:
 
 private:
     int openNetwork(const QString &name);
+    // The addresses of `host`; empty with *why set when the name is not resolved.
+    QList<QHostAddress> lookUp(const QString &host, QString *why, OpenFailure *kind);
+    void checkServerSettings(bool waitedOut);
     int failOpen(const QString &name, OpenFailure kind, const QString &detail);
     void closeLine();
     void beginLoss(const QString &reason);
@@ -119,6 +134,8 @@ private:
     void deliver();
     void handOver(bool keepPolling);
     void pauseReading();
+    // The thread is asked to end (QThread::requestInterruption): the window is closing.
+    static bool stopping();
     QByteArray takeWaiting();
     void resumeReading();
 
@@ -127,6 +144,9 @@ private:
     // The one of the two that the last open used; the bytes are read from it.
     QIODevice *line = nullptr;
     int connectTimeout = connectTimeoutMs;
+    int lookupTimeout = lookupTimeoutMs;
+    QTimer *settingsTimer = nullptr;
+    bool subnegotiationTold = false;
     bool closingSocket = false;
     TelnetComPort telnet;
     bool telnetOn = false;

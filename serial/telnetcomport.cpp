@@ -53,6 +53,10 @@ void TelnetComPort::reset()
     state = State::Data;
     command = 0;
     sub.clear();
+    subBytes = 0;
+    answered = 0;
+    dropped = 0;
+    notes.clear();
     std::fill(std::begin(ours), std::end(ours), false);
     std::fill(std::begin(theirs), std::end(theirs), false);
     std::fill(std::begin(willSent), std::end(willSent), false);
@@ -129,6 +133,7 @@ QByteArray TelnetComPort::take(const QByteArray &bytes, QByteArray *reply)
                 state = State::Option;
             } else if (b == SB) {
                 sub.clear();
+                subBytes = 0;
                 state = State::Sub;
             } else {
                 // A two-byte command (NOP, data mark, go ahead...) carries nothing for us.
@@ -140,13 +145,19 @@ QByteArray TelnetComPort::take(const QByteArray &bytes, QByteArray *reply)
             state = State::Data;
             break;
         case State::Sub:
-            if (b == IAC)
+            if (b == IAC) {
                 state = State::SubCommand;
-            else if (sub.size() < 64)
+            } else if (++subBytes > maxSubnegotiationBytes) {
+                ++dropped;
+                state = State::Data;
+                data.append(c);
+            } else if (sub.size() < 64) {
                 sub.append(c);
+            }
             break;
         case State::SubCommand:
             if (b == IAC) {
+                ++subBytes;
                 if (sub.size() < 64)
                     sub.append(c);
                 state = State::Sub;
@@ -208,20 +219,34 @@ void TelnetComPort::subnegotiation()
         return;
     const auto *v = reinterpret_cast<const uchar *>(sub.constData()) + 2;
     const int size = sub.size() - 2;
-    switch (uchar(sub.at(1))) {
-    case serverOffset + setBaudRate:
-        if (size >= 4)
-            line.baudRate = qint32((quint32(v[0]) << 24) | (quint32(v[1]) << 16) | (quint32(v[2]) << 8) | v[3]);
+    const uchar code = uchar(sub.at(1));
+    if (code > serverOffset && code <= serverOffset + setStopSize)
+        answered |= 1 << (code - serverOffset - 1);
+    switch (code) {
+    case serverOffset + setBaudRate: {
+        const quint32 baud =
+                size >= 4 ? (quint32(v[0]) << 24) | (quint32(v[1]) << 16) | (quint32(v[2]) << 8) | v[3] : 0;
+        // Beyond the fastest UARTs (a few Mbaud) by far, or none: not a line's speed.
+        if (baud > 0 && baud <= 100000000)
+            line.baudRate = qint32(baud);
+        else
+            notes << QStringLiteral("baud rate %1")
+                             .arg(size >= 4 ? QString::number(baud) : QStringLiteral("cut short"));
         break;
+    }
     case serverOffset + setDataSize:
         if (v[0] >= 5 && v[0] <= 8)
             line.dataBits = v[0];
+        else
+            notes << QStringLiteral("data bits %1").arg(v[0]);
         break;
     case serverOffset + setParity: {
         static const int parities[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
                                        QSerialPort::MarkParity, QSerialPort::SpaceParity};
         if (v[0] >= 1 && v[0] <= 5)
             line.parity = parities[v[0] - 1];
+        else
+            notes << QStringLiteral("parity code %1").arg(v[0]);
         break;
     }
     case serverOffset + setStopSize:
@@ -231,6 +256,8 @@ void TelnetComPort::subnegotiation()
             line.stopBits = int(QSerialPort::TwoStop);
         else if (v[0] == 3)
             line.stopBits = int(QSerialPort::OneAndHalfStop);
+        else
+            notes << QStringLiteral("stop bits code %1").arg(v[0]);
         break;
     default:
         break;

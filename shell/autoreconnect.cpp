@@ -2,9 +2,15 @@
 
 #include <QAbstractButton>
 
+#include <chrono>
+
 AutoReconnect::AutoReconnect(QAbstractButton *checkBox, QObject *parent)
     : QObject(parent)
     , checkBox(checkBox)
+    , clock([] {
+        using namespace std::chrono;
+        return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    })
 {
     timer.setInterval(intervalMs);
     connect(&timer, &QTimer::timeout, this, [this] {
@@ -37,15 +43,41 @@ void AutoReconnect::setLink(QObject *object)
     link = object;
 }
 
+void AutoReconnect::setClock(std::function<qint64()> source)
+{
+    clock = std::move(source);
+}
+
 bool AutoReconnect::linkLost(const QString &port)
 {
     if (!checkBox->isChecked())
         return false;
     lostPort = port;
-    if (!retrying()) {
-        emit message(tr("Переподключение к порту %1 каждую секунду...").arg(port));
-        timer.start();
+    const qint64 now = clock();
+    while (!drops.isEmpty() && now - drops.first() >= dropWindowMs)
+        drops.removeFirst();
+    drops.append(now);
+    // A link that stayed up a minute was no flapping one: the delay starts again from a second,
+    // and is told again.
+    if (backAt < 0 || now - backAt >= dropWindowMs)
+        streak = 0;
+    ++streak;
+    if (streak == 1)
+        toldDelayMs = 0;
+    const int delay = int(qMin<qint64>(maxIntervalMs, qint64(intervalMs) << qMin(streak - 1, 16)));
+    if (delay != toldDelayMs) {
+        if (delay == intervalMs)
+            emit message(tr("Переподключение к порту %1 каждую секунду...").arg(port));
+        else
+            emit message(tr("Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с "
+                            "(другой клиент того же сервера? см. kickolduser в README)")
+                                 .arg(port)
+                                 .arg(drops.size())
+                                 .arg(delay / 1000));
+        toldDelayMs = delay;
     }
+    if (!retrying() || timer.interval() != delay)
+        timer.start(delay);
     return true;
 }
 
@@ -54,10 +86,17 @@ void AutoReconnect::connected()
     if (!retrying())
         return;
     timer.stop();
-    emit message(tr("Связь с портом %1 восстановлена").arg(lostPort));
+    backAt = clock();
+    // While the link keeps dropping its returns are not told one by one; the delay line said it.
+    if (toldDelayMs <= intervalMs)
+        emit message(tr("Связь с портом %1 восстановлена").arg(lostPort));
 }
 
 void AutoReconnect::stop()
 {
     timer.stop();
+    drops.clear();
+    streak = 0;
+    backAt = -1;
+    toldDelayMs = 0;
 }

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
+
+#include <functional>
 
 class QAbstractButton;
 
@@ -11,13 +14,18 @@ class QAbstractButton;
 // open again once a second until it does. The window makes each request (retry) quietly, reports
 // a successful open with connected(), and drops its failure lines while retrying() is true, so
 // that a long absence costs two log lines in all: one when retrying starts, one when the link is
-// back.
+// back. A link that keeps dropping within a minute of its return (a flapping server, or one that
+// drops a client for another) is retried later each time: after 1 s, 2 s, 4 s ... up to 30 s, with
+// one line, naming the drops of the last minute, whenever that delay changes.
 class AutoReconnect : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int intervalMs = 1000;
+    static constexpr int maxIntervalMs = 30000;
+    // A link back for this long is steady again; drops within it are counted in the line.
+    static constexpr int dropWindowMs = 60000;
 
     AutoReconnect(QAbstractButton *checkBox, QObject *parent);
 
@@ -26,7 +34,12 @@ public:
     // fail would otherwise pile a request a second up there.
     void setLink(QObject *link);
 
+    // A monotonic clock in ms, for tests; the default is the system's steady clock.
+    void setClock(std::function<qint64()> clock);
+
     bool retrying() const { return timer.isActive(); }
+    // The time between requests now.
+    int retryDelayMs() const { return timer.interval(); }
     QString port() const { return lostPort; }
 
     // The link to `port` was lost; true when retrying starts (the box is ticked).
@@ -49,6 +62,11 @@ private:
     QTimer timer;
     QObject *link = nullptr;
     bool requestPending = false;
+    std::function<qint64()> clock;
+    QVector<qint64> drops; // when the link was lost, within the last minute
+    int streak = 0;        // drops each within a minute of the link's return
+    qint64 backAt = -1;    // when the link last came back
+    int toldDelayMs = 0;   // the delay the log last named
 };
 
 #endif // AUTORECONNECT_H

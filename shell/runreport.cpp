@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "atomicfile.h"
 #include "replotthrottle.h"
 
 #include <cstdio>
@@ -88,15 +89,14 @@ void RunReport::pictureShown()
 
 void RunReport::write()
 {
-    // Written beside and renamed over, so that a reader never sees half a report. Not through
-    // QSaveFile: its sync to disk, once a second in the GUI thread, stalls the very pictures
-    // whose delay the report measures.
-    const QString partName = fileName + QStringLiteral(".part");
-    QFile file(partName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
+    // Written beside and renamed over, so that a reader never sees half a report; not synced to
+    // the disk: a sync once a second in the GUI thread stalls the very pictures whose delay the
+    // report measures. A name that holds no regular file (a link, a FIFO, a device) is left alone.
+    AtomicFile file(fileName);
+    file.setSyncToDisk(false);
+    QByteArray text;
+    QTextStream out(&text);
     const double flowingSeconds = double(lastArrivalNs - firstArrivalNs) / 1e9;
-    QTextStream out(&file);
     out << "chunks " << chunks << '\n'
         << "bytes " << bytes << '\n'
         << "frames " << frames << '\n'
@@ -108,7 +108,16 @@ void RunReport::write()
         << "latency_ms_p99 " << percentile(latencyHistogram, latencySamples, 0.99) << '\n'
         << "latency_ms_max " << latencyMaxMs << '\n';
     out.flush();
-    file.close();
-    if (std::rename(QFile::encodeName(partName).constData(), QFile::encodeName(fileName).constData()) != 0)
-        QFile::remove(partName);
+    if (file.open() && file.write(text) && file.commit()) {
+        refused.clear();
+        return;
+    }
+    // Told once per reason, on standard error: the report is for measurements, not for the window.
+    if (file.error() == refused)
+        return;
+    refused = file.error();
+    const QByteArray line =
+            QStringLiteral("VIEWERS_RUN_REPORT: %1 is not written: %2\n").arg(fileName, refused).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }

@@ -14,7 +14,8 @@ class ReplotThrottle;
 // What a live run delivered, for measurements: with VIEWERS_RUN_REPORT=<file> in the environment
 // a window writes into that file, once a second, how many chunks, bytes and frames it received,
 // how many pictures it showed, and the time from a chunk's arrival at the port to the end of the
-// picture that shows it. Without the variable nothing is created.
+// picture that shows it. Without the variable nothing is created. Only a regular file is written
+// there: a link, a FIFO or a device under the name is left alone with one line on standard error.
 class RunReport : public QObject
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ private:
     void write();
 
     QString fileName;
+    QString refused; // why the last write failed, told once
     QTimer writer;
     QVector<qint64> waiting; // arrival times of chunks not yet on the screen
     int waitingHandled = 0;

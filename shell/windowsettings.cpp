@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <cstring>
 
 #include "atomicfile.h"
+#include "fileclaim.h"
 #include "linkaddress.h"
 #include "logline.h"
 
@@ -145,6 +147,10 @@ void WindowSettings::restore()
     if (!copy.isValid())
         return;
     const QSettings settings(copy.fileName(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        setAside(tr("файл не читается"), false);
+        return;
+    }
     window->restoreGeometry(settings.value(geometryKey).toByteArray());
     keepOnScreen();
     // A splitter shares out a restored state by the sizes it has then, so the state goes back
@@ -173,6 +179,30 @@ void WindowSettings::restore()
     }
     if (index >= 0)
         portBox->setCurrentIndex(index);
+}
+
+bool WindowSettings::setAside(const QString &why, bool atExit)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString reason;
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = fileName() + QStringLiteral(".unreadable-") + stamp
+                + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        // Renamed only onto a free name: an earlier file set aside stays.
+        if (FileClaim(aside).renameInto(fileName(), &reason)) {
+            tell(tr("Настройки отложены: %1: %2; они сохранены как %3, новые пишутся заново")
+                         .arg(QDir::toNativeSeparators(fileName()), why, QDir::toNativeSeparators(aside)),
+                 atExit);
+            return true;
+        }
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        break;
+    }
+    tell(tr("Настройки не отложены: %1: %2").arg(QDir::toNativeSeparators(fileName()), reason), atExit);
+    saveFailed = true;
+    leftAlone = true;
+    return false;
 }
 
 void WindowSettings::rememberAction(QAction *action)
@@ -217,22 +247,46 @@ bool WindowSettings::save(const QString &lastPort, bool atExit)
         return failed(why);
     // What is there stays, a port not given this time among it.
     QFile old(fileName());
-    const SettingsCopy copy(old.open(QIODevice::ReadOnly) ? old.read(maxFileBytes) : QByteArray());
-    if (!copy.isValid())
-        return failed(tr("временный файл не записывается"));
-    {
-        QSettings settings(copy.fileName(), QSettings::IniFormat);
-        settings.setValue(geometryKey, window->saveGeometry());
-        settings.setValue(splitterKey, splitter->saveState());
-        for (const QCheckBox *box : qAsConst(checkBoxes))
-            settings.setValue(checkBoxKey(box), box->isChecked());
-        for (const QAction *action : qAsConst(actions))
-            settings.setValue(actionKey(action), action->isChecked());
-        if (!lastPort.isEmpty())
-            settings.setValue(portKey, lastPort);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
+    const QByteArray oldBytes = old.open(QIODevice::ReadOnly) ? old.read(maxFileBytes) : QByteArray();
+    old.close();
+    const auto written = [&](const QByteArray &start, QByteArray *bytes) {
+        const SettingsCopy copy(start);
+        if (!copy.isValid())
+            return false;
+        {
+            QSettings settings(copy.fileName(), QSettings::IniFormat);
+            if (settings.status() != QSettings::NoError)
+                return false;
+            settings.setValue(geometryKey, window->saveGeometry());
+            settings.setValue(splitterKey, splitter->saveState());
+            for (const QCheckBox *box : qAsConst(checkBoxes))
+                settings.setValue(checkBoxKey(box), box->isChecked());
+            for (const QAction *action : qAsConst(actions))
+                settings.setValue(actionKey(action), action->isChecked());
+            if (!lastPort.isEmpty())
+                settings.setValue(portKey, lastPort);
+            settings.sync();
+            if (settings.status() != QSettings::NoError)
+                return false;
+        }
+        *bytes = copy.bytes();
+        return true;
+    };
+    QByteArray bytes;
+    if (!written(oldBytes, &bytes) || bytes.size() > maxFileBytes) {
+        // What is there cannot be kept with ours (unreadable, or too large with them): it is
+        // set aside, and ours are written alone. The file written is never one the next start
+        // would refuse.
+        if (!oldBytes.isEmpty()
+            && !setAside(bytes.size() > maxFileBytes
+                                 ? tr("с новыми настройками файл стал бы больше %1 байт").arg(maxFileBytes)
+                                 : tr("файл не читается"),
+                         atExit))
+            return failed(tr("старый файл не откладывается"));
+        if (!written(QByteArray(), &bytes))
             return failed(tr("временный файл не записывается"));
+        if (bytes.size() > maxFileBytes)
+            return failed(tr("файл больше %1 байт").arg(maxFileBytes));
     }
     QString error;
     errno = 0;
@@ -240,7 +294,7 @@ bool WindowSettings::save(const QString &lastPort, bool atExit)
         const int code = errno;
         return failed(code ? QString::fromLocal8Bit(std::strerror(code)) : tr("папка не создаётся"));
     }
-    if (!AtomicFile::save(fileName(), copy.bytes(), &error))
+    if (!AtomicFile::save(fileName(), bytes, &error))
         return failed(error);
     return true;
 }

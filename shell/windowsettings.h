@@ -15,7 +15,9 @@ class QSplitter;
 // What a window remembers between runs, in the settings file of organisation "Vandor" and the
 // program's name: its geometry, the splitter, its check boxes and the last port the operator
 // connected to. The file is read and written only while it is a regular file of sane size (or
-// absent); anything else there (a link, a FIFO, a device) is left alone with one log line.
+// absent); anything else there (a link, a FIFO, a device) is left alone with one log line. A file
+// that does not read as settings, or that ours would push past the size limit, is set aside under
+// a stamped name with one line, and fresh settings are written.
 class WindowSettings : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ private:
     // Empty when the file may be read and written; otherwise why not.
     QString refusal() const;
     void tell(const QString &line, bool atExit);
+    // Renames the file out of the way with a time stamp, one line saying why; false when it stays.
+    bool setAside(const QString &why, bool atExit);
     void keepOnScreen();
 
     QMainWindow *window = nullptr;

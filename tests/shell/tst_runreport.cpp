@@ -5,6 +5,12 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "replotthrottle.h"
 #include "runreport.h"
 
@@ -25,6 +31,8 @@ class tst_RunReport : public QObject
 private slots:
     void onlyWhenAsked();
     void countsAndLatency();
+    void onlyARegularFileIsWritten_data();
+    void onlyARegularFileIsWritten();
 
 private:
     static QMap<QString, double> read(const QString &fileName);
@@ -115,6 +123,69 @@ void tst_RunReport::countsAndLatency()
 
     thread.quit();
     thread.wait();
+}
+
+void tst_RunReport::onlyARegularFileIsWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("FIFO") << "fifo";
+    QTest::addRow("link to a device") << "link";
+    QTest::addRow("device node") << "device";
+    QTest::addRow("folder") << "folder";
+}
+
+// As root a report named /dev/null would replace the system's node: a name that holds anything
+// but a regular file is left alone, with one line on standard error however often the report is due.
+void tst_RunReport::onlyARegularFileIsWritten()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("report"));
+    const QByteArray encoded = QFile::encodeName(name);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), name));
+    } else if (kind == QLatin1String("device")) {
+        if (::geteuid() != 0)
+            QSKIP("a device node of the test's own needs root");
+        QCOMPARE(::mknod(encoded.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    } else {
+        QVERIFY(QDir().mkdir(name));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(encoded.constData(), &before), 0);
+
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(::dup2(captured.handle(), STDERR_FILENO) >= 0);
+    qputenv("VIEWERS_RUN_REPORT", encoded);
+    {
+        ReplotThrottle throttle(nullptr);
+        RunReport *report = RunReport::create(&throttle, &throttle);
+        QVERIFY(report);
+        // Two more reports are due meanwhile.
+        QTest::qWait(2200);
+    }
+    qunsetenv("VIEWERS_RUN_REPORT");
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    captured.seek(0);
+    const QString text = QString::fromLocal8Bit(captured.readAll());
+    QCOMPARE(text.count(QStringLiteral("VIEWERS_RUN_REPORT: ")), 1);
+    QVERIFY2(text.contains(name), qPrintable(text));
+
+    struct stat after;
+    QCOMPARE(::lstat(encoded.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            1);
 }
 
 QTEST_MAIN(tst_RunReport)

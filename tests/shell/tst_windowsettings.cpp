@@ -63,6 +63,8 @@ private slots:
     void savedAndRestored();
     void notAPlainFileIsLeftAlone_data();
     void notAPlainFileIsLeftAlone();
+    void unusableFileIsSetAside_data();
+    void unusableFileIsSetAside();
     void failedSaveIsToldOnce_data();
     void failedSaveIsToldOnce();
     void failedSaveAtExitGoesToStandardError();
@@ -174,6 +176,66 @@ void tst_WindowSettings::notAPlainFileIsLeftAlone()
     if (kind == QLatin1String("oversized"))
         QVERIFY(contents(name) == bytesBefore);
     QVERIFY(!QFile::exists(config->filePath(QStringLiteral("missing"))));
+}
+
+void tst_WindowSettings::unusableFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("toldAtStart");
+    QTest::addColumn<QString>("reason");
+    // Bytes no settings file holds: a stray bracket and binary noise.
+    QByteArray garbage;
+    quint32 x = 12345;
+    while (garbage.size() < 4096) {
+        x = x * 1103515245u + 12345u;
+        garbage.append(char(x >> 24));
+    }
+    garbage.prepend("[");
+    QTest::addRow("4 KB of garbage") << garbage << true << "не читается";
+    // Readable, but ours added to it would pass the limit the next start holds it to.
+    const QByteArray head = "[other]\nkey=";
+    const QByteArray full = head + QByteArray(int(WindowSettings::maxFileBytes) - head.size() - 1, 'a') + '\n';
+    QTest::addRow("exactly 1 MiB") << full << false << "больше 1048576 байт";
+}
+
+// The operator's settings are kept from then on: what was there is renamed out of the way with a
+// stamp (nothing is lost), one line in the window says so, and the file written reads next time.
+void tst_WindowSettings::unusableFileIsSetAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, toldAtStart);
+    QFETCH(QString, reason);
+    QCOMPARE(qint64(bytes.size()) <= WindowSettings::maxFileBytes, true);
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    {
+        Window w;
+        QSignalSpy lines(w.settings, &WindowSettings::logLine);
+        QVERIFY(lines.isValid());
+        w.settings->restore();
+        QCOMPARE(lines.count(), toldAtStart ? 1 : 0);
+        w.box->click();
+        QVERIFY(w.settings->save(QStringLiteral("/dev/ttyUSB0"), false));
+        QCOMPARE(lines.count(), 1);
+        const QString line = lines.at(0).at(0).toString();
+        QVERIFY2(line.contains(settingsFile()) && line.contains(reason), qPrintable(line));
+        const QStringList aside = QDir(config->filePath(QStringLiteral("Vandor")))
+                                          .entryList({QStringLiteral("tst_windowsettings.conf.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(line.contains(aside.first()), qPrintable(line));
+        QVERIFY(contents(config->filePath(QStringLiteral("Vandor/") + aside.first())) == bytes);
+    }
+    QVERIFY(QFileInfo(settingsFile()).size() <= WindowSettings::maxFileBytes);
+    Window w;
+    QSignalSpy lines(w.settings, &WindowSettings::logLine);
+    QVERIFY(lines.isValid());
+    w.settings->restore();
+    QCOMPARE(lines.count(), 0);
+    QVERIFY(w.box->isChecked());
+    QCOMPARE(w.ports->currentText(), QStringLiteral("/dev/ttyUSB0"));
 }
 
 void tst_WindowSettings::failedSaveIsToldOnce_data()
