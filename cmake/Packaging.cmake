@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manual pages' examples make a line with socat; the programs also read a port that a serial
+# server such as ser2net shares over the network.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat, ser2net")
 # Qt's own texts (file dialogs, --help) in Russian; the programs run without them.
 if(VIEWERS_QT EQUAL 6)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
