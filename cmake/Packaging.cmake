@@ -6,6 +6,8 @@ set(VIEWERS_PACKAGE_MAINTAINER "Vandor viewers developers <viewers@vandor.invali
 
 set(viewers_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vandor-viewers)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${viewers_doc_dir})
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME vandor-viewers)
 find_program(VIEWERS_GZIP gzip)
 if(VIEWERS_GZIP)
     # Version numbers without a Debian revision make a native package, whose changelog is
@@ -25,11 +27,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Vandor)
 set(CPACK_PACKAGE_CONTACT ${VIEWERS_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips, by a script of our own (CPack's stripping leaves .comment in).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/strip.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manual pages' examples make a line with socat; the programs also read a port that a serial
+# server such as ser2net shares over the network.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat, ser2net")
 # Qt's own texts (file dialogs, --help) in Russian; the programs run without them.
 if(VIEWERS_QT EQUAL 6)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)

@@ -10,6 +10,7 @@ seconds=${1:-60}
 shift || true
 build=build-fuzz
 [ "$VIEWERS_QT" = 5 ] || build=build-fuzz-qt6
+scripts/setup.sh --install-only fuzz
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package vandor-viewers_<version>_<arch>.deb in build/ from the Qt 5 build
-# (set-up and build first, as scripts/setup.sh does).
+# Builds the Debian package vandor-viewers_<version>_<arch>.deb in build-deb/: the programs alone
+# (no tests), against Qt 5, with Debian's build flags (dpkg-buildflags, all hardening on: fortified
+# functions, stack protector, read-only relocations bound at start, position-independent executables).
 #   scripts/package.sh           build the package and print its path
-#   scripts/package.sh --check   also run lintian on it (any error fails), install it with apt-get,
+#   scripts/package.sh --check   also check the desktop entries and AppStream files, run lintian on
+#                                the package (any error or warning fails), install it with apt-get,
 #                                run each installed program, purge it and check nothing is left;
 #                                needs root or sudo, and replaces an installed vandor-viewers
 set -euo pipefail
@@ -15,8 +17,22 @@ case "${1:-}" in
     *) echo "usage: scripts/package.sh [--check]" >&2; exit 2 ;;
 esac
 
-VIEWERS_QT=5 scripts/setup.sh
-build_dir=build
+export VIEWERS_QT=5
+scripts/setup.sh --install-only package
+source scripts/qtchoice.sh
+build_dir=build-deb
+
+# Run from the checkout, so that the flags map its path away from the binaries' debug strings.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Build type None: the optimisation and debug flags are Debian's alone.
+cmake -S . -B "$build_dir" -DVIEWERS_QT=5 -DVIEWERS_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-} >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
 
 # The package's changelog must speak of the version it is packed as.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
@@ -36,18 +52,28 @@ $check || exit 0
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+echo "== desktop entries and AppStream metadata"
+# Both validators print nothing but their verdict for a clean file.
+for entry in viewer_ext/viewer_ext.desktop viewer/viewer.desktop; do
+    out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate $entry: $out"
+done
+for metainfo in viewer_ext/*.metainfo.xml viewer/*.metainfo.xml; do
+    out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) \
+        && [ "$(printf '%s\n' "$out" | grep -cv '^$')" = 1 ] || fail "appstreamcli validate $metainfo: $out"
+done
+
 echo "== lintian"
-# Lintian's own tags of kind error fail the check; warnings are printed and left to the reader.
-lintian --fail-on error --display-info --pedantic "$deb"
+# Every tag, down to the pedantic ones, is shown; an error or a warning fails the check.
+lintian --fail-on error,warning --display-info --pedantic "$deb" || fail "lintian"
 
 echo "== install"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get install -y -q "$deb"
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "$deb"
 mapfile -t files < <(dpkg -L vandor-viewers | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 printf '  %s\n' "${files[@]}"
-
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
 
 echo "== installed programs"
 stderr_file=$(mktemp)
@@ -80,7 +106,7 @@ for program in viewer_ext viewer vandor-sim; do
 done
 
 echo "== purge"
-"${sudo_cmd[@]}" apt-get purge -y -q vandor-viewers
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 purge -y -q vandor-viewers
 if dpkg-query -W -f='${Status}\n' vandor-viewers 2>/dev/null | grep -q installed; then
     fail "vandor-viewers is still installed"
 fi
@@ -89,6 +115,6 @@ for f in "${files[@]}" /usr/share/doc/vandor-viewers; do
 done
 
 if [ "$failed" = 0 ]; then
-    echo "Package $deb: lintian without errors, installed, started, purged."
+    echo "Package $deb: validated, linted, installed, started, purged."
 fi
 exit "$failed"

@@ -11,7 +11,7 @@ seconds=${2:-12}
 display=${3:-offscreen}
 shift $(( $# < 3 ? $# : 3 ))
 build=${BUILD:-$build_dir}
-command -v perf >/dev/null || { echo "profile.sh: perf is missing (apt-get install linux-perf)" >&2; exit 1; }
+command -v perf >/dev/null || scripts/setup.sh --install-only profile
 
 work=$(mktemp -d /tmp/vandor-profile.XXXXXX)
 pids=()

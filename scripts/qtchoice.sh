@@ -12,3 +12,6 @@ export VIEWERS_QT
 # of the same sources (CI's, a second work tree) builds from the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Precompiled headers (cmake/Precompile.cmake) can come from the cache only when it is told not to
+# mind their definitions and time stamps.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The demo: sets up and builds if needed, joins a simulated device to the program through a
+# The demo: installs what it needs, builds the program and the simulator (not the tests), joins a simulated device to the program through a
 # socat pseudo-terminal pair, and starts the program with that line first in its port list.
 #   scripts/run.sh viewer_ext [simulator options...]
 #   scripts/run.sh viewer     [simulator options...]
@@ -17,7 +17,8 @@ case "$program" in
     *) echo "usage: scripts/run.sh [viewer_ext|viewer] [simulator options...]" >&2; exit 2 ;;
 esac
 
-scripts/setup.sh
+scripts/setup.sh --install-only demo
+scripts/setup.sh --target "$program" vandor-sim
 
 line_dir=$(mktemp -d /tmp/vandor-demo.XXXXXX)
 device_end="$line_dir/device"

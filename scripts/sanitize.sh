@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 source scripts/qtchoice.sh
 build=build-asan
 [ "$VIEWERS_QT" = 5 ] || build=build-asan-qt6
+scripts/setup.sh --install-only sanitize
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -1,5 +1,6 @@
-// Draws the programs' icons. Run by hand; its PNG and ICO output is kept in the source tree
-// (the .ico files in the resources, the app PNGs for desktop menus):
+// Draws the programs' icons. Run by hand; its output is kept in the source tree: the .ico files
+// and button pictures in the resources, and each program's menu icon at the usual sizes and as
+// SVG in an app/ folder beside them, which the install puts into the hicolor theme:
 //   icongen <viewer_ext/rcs/icons> <viewer/icons>
 #include <QDir>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 namespace {
 
@@ -17,13 +19,11 @@ QImage canvas(int size)
     return image;
 }
 
-// A dark rounded square with a green trace across a grid: a measuring device's screen.
-QImage appIcon(int size, const QColor &trace)
+// A dark rounded square with a coloured trace across a grid: a measuring device's screen.
+// Painted the same way into a picture and into an SVG.
+void paintAppIcon(QPainter &p, qreal s, const QColor &trace)
 {
-    QImage image = canvas(size);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
     QLinearGradient bg(0, 0, 0, s);
     bg.setColorAt(0, QColor(40, 52, 70));
     bg.setColorAt(1, QColor(18, 24, 34));
@@ -42,6 +42,13 @@ QImage appIcon(int size, const QColor &trace)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(trace, qMax(1.5, s / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
+}
+
+QImage appIcon(int size, const QColor &trace)
+{
+    QImage image = canvas(size);
+    QPainter p(&image);
+    paintAppIcon(p, size, trace);
     return image;
 }
 
@@ -100,6 +107,30 @@ bool save(const QImage &image, const QString &path)
     return ok;
 }
 
+// The menu icon of one program: <name>-<size>.png at the sizes desktops look for, and <name>.svg.
+bool saveMenuIcons(const QDir &folder, const QString &name, const QColor &trace)
+{
+    if (!folder.mkpath(QStringLiteral("app")))
+        return false;
+    const QDir app(folder.filePath(QStringLiteral("app")));
+    bool ok = true;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok &= save(appIcon(size, trace), app.filePath(QStringLiteral("%1-%2.png").arg(name).arg(size)));
+    constexpr int svgSize = 256;
+    QSvgGenerator svg;
+    svg.setFileName(app.filePath(name + QStringLiteral(".svg")));
+    svg.setSize(QSize(svgSize, svgSize));
+    svg.setViewBox(QRect(0, 0, svgSize, svgSize));
+    svg.setTitle(name);
+    QPainter p;
+    if (!p.begin(&svg)) {
+        qWarning("cannot write %s.svg", qPrintable(name));
+        return false;
+    }
+    paintAppIcon(p, svgSize, trace);
+    return p.end() && ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,12 +144,12 @@ int main(int argc, char *argv[])
     const QDir basic(QString::fromLocal8Bit(argv[2]));
     bool ok = true;
     ok &= save(appIcon(64, QColor(90, 230, 120)), ext.filePath(QStringLiteral("vandor.ico")));
-    ok &= save(appIcon(64, QColor(90, 230, 120)), ext.filePath(QStringLiteral("vandor.png")));
     ok &= save(refreshIcon(64), ext.filePath(QStringLiteral("refresh.png")));
     ok &= save(plugIcon(64, true), ext.filePath(QStringLiteral("connect_to_port.png")));
     ok &= save(plugIcon(64, false), ext.filePath(QStringLiteral("disconnect_from_port.png")));
     ok &= save(appIcon(64, QColor(255, 190, 60)), basic.filePath(QStringLiteral("viewer.ico")));
-    ok &= save(appIcon(64, QColor(255, 190, 60)), basic.filePath(QStringLiteral("viewer.png")));
     ok &= save(refreshIcon(24), basic.filePath(QStringLiteral("refresh24.png")));
+    ok &= saveMenuIcons(ext, QStringLiteral("vandor-zidevuduv"), QColor(90, 230, 120));
+    ok &= saveMenuIcons(basic, QStringLiteral("vandor-viewer"), QColor(255, 190, 60));
     return ok ? 0 : 1;
 }
