@@ -24,12 +24,29 @@ step() { # name, command...
     "$@" || failed+=("$name")
 }
 
+# Every case a test skipped, with its reason, from the log of the last ctest run. Cases that guard
+# against lost data never skip (they fail where they cannot run); the others are listed here.
+report_skips() { # build folder
+    local log=$1/Testing/Temporary/LastTest.log
+    [ -f "$log" ] || return 0
+    local skips
+    skips=$(grep -E '^SKIP +: ' "$log" | sort -u)
+    if [ -n "$skips" ]; then
+        echo "== Skipped cases ($(printf '%s\n' "$skips" | wc -l)):"
+        printf '%s\n' "$skips"
+    else
+        echo "== No case skipped."
+    fi
+}
+
 for qt in "${generations[@]}"; do
     if ! step "Qt $qt: set-up and build" env VIEWERS_QT=$qt scripts/setup.sh; then
         continue
     fi
     build_dir=$(VIEWERS_QT=$qt bash -c 'source scripts/qtchoice.sh && echo "$build_dir"')
-    step "Qt $qt: test suite" ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@"
+    # --no-tests=error: a build that registered no test (or a filter that matches none) is a failure.
+    step "Qt $qt: test suite" ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$(nproc)" "$@"
+    report_skips "$build_dir"
     $full || continue
     if [ "$qt" = 5 ]; then
         step "Qt 5: the suite again under AddressSanitizer and UndefinedBehaviorSanitizer" \

@@ -3,12 +3,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include "capturereader.h"
 #include "capturerecorder.h"
 #include "capturewriter.h"
+#include "filesizelimit.h"
 #include "smalldisk.h"
 
 namespace {
@@ -261,19 +260,15 @@ void tst_CaptureFile::recorderStopsAtAWriteFailure()
     QCOMPARE(changed.count(), 1);
 
     // A file-size limit makes the disk "full" at 100 kB for this process only.
-    rlimit old{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 100000;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     const QByteArray chunk(1000, 'x');
     int fed = 0;
-    for (; fed < 1000 && recorder.isRecording(); ++fed)
+    {
+        FileSizeLimit limit(100000);
+        QVERIFY(limit.isActive());
+        for (; fed < 1000 && recorder.isRecording(); ++fed)
+            recorder.record(chunk, CaptureRecorder::stamp());
         recorder.record(chunk, CaptureRecorder::stamp());
-    recorder.record(chunk, CaptureRecorder::stamp());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    }
 
     QVERIFY(fed < 1000);
     QVERIFY(!recorder.isRecording());
@@ -342,8 +337,7 @@ void tst_CaptureFile::recordingTakesItsNameAtTheEnd()
 void tst_CaptureFile::recordingOnAFullDisk()
 {
     SmallDisk disk(0);
-    if (!disk.isValid())
-        QSKIP(qPrintable(disk.error()));
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
     CaptureRecorder recorder;
     QSignalSpy log(&recorder, &CaptureRecorder::logLine);
     const QString name = QDir(disk.path()).filePath("full.vcap");
@@ -351,7 +345,7 @@ void tst_CaptureFile::recordingOnAFullDisk()
     QVERIFY(!recorder.isRecording());
     QCOMPARE(disk.files(), QStringList());
     QCOMPARE(log.count(), 1);
-    QVERIFY2(log.last().at(0).toString().contains("No space left on device"), qPrintable(log.last().at(0).toString()));
+    QVERIFY2(log.last().at(0).toString().contains(disk.reason()), qPrintable(log.last().at(0).toString()));
 }
 
 QTEST_GUILESS_MAIN(tst_CaptureFile)

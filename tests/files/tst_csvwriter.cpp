@@ -3,9 +3,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "csvwriter.h"
+#include "filesizelimit.h"
 
 class tst_CsvWriter : public QObject
 {
@@ -17,6 +20,7 @@ private slots:
     void isoTimeNamesTheInstant();
     void quotingAndLines();
     void failedFileLeavesNothing();
+    void shortWriteLeavesNothing();
 };
 
 void tst_CsvWriter::numbers_data()
@@ -92,6 +96,26 @@ void tst_CsvWriter::failedFileLeavesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(CsvWriter::failedLine(path, csv.errorString()),
              QStringLiteral("Ошибка: CSV не сохранён: %1: %2").arg(QDir::toNativeSeparators(path), csv.errorString()));
+}
+
+// A disk that takes the first 4 KB and refuses the rest (a file-size limit, as any user may set).
+void tst_CsvWriter::shortWriteLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    CsvWriter csv(path);
+    bool committed = true;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        QVERIFY(csv.begin({QStringLiteral("n"), QStringLiteral("x")}));
+        for (int i = 0; i < 20000; ++i)
+            csv.addRow({QString::number(i), CsvWriter::number(i / 7.0)});
+        committed = csv.commit();
+    }
+    QVERIFY(!committed);
+    QCOMPARE(csv.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(tst_CsvWriter)

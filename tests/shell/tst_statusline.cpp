@@ -116,14 +116,28 @@ void tst_StatusLine::silenceWarnsOnlyWhileConnected()
 {
     QMainWindow window;
     StatusLine line(window.statusBar(), StatusLine::CrcErrors | StatusLine::EndErrors);
-    QElapsedTimer clock;
-    clock.start();
     line.setConnected(true, QStringLiteral("/dev/ttyUSB0"));
+    // The promise, in figures of its own: no warning 1.5 s after the last frame, the warning by
+    // 2.5 s. Started before the frame, `atMost` is never less than the line's own silence.
+    QElapsedTimer atMost;
+    atMost.start();
     line.setCounters(counts(14, 1));
+    QElapsedTimer atLeast;
+    atLeast.start();
     QVERIFY(!line.warnsNoData());
-    QTRY_VERIFY_WITH_TIMEOUT(line.text().contains(QStringLiteral("Нет данных 2 с")), 4000);
-    QVERIFY(clock.elapsed() >= StatusLine::silenceMs);
-    QVERIFY(line.warnsNoData());
+    QTest::qWait(qMax(0, 1500 - int(atMost.elapsed())));
+    const bool early = line.warnsNoData();
+    const qint64 earlyMs = atMost.elapsed();
+    QVERIFY2(!early, qPrintable(QStringLiteral("warned %1 ms after the last frame").arg(earlyMs)));
+    // Each look at the line asks whether it warns after `atLeast` ms of silence or more.
+    for (;;) {
+        const qint64 silentMs = atLeast.elapsed();
+        if (line.warnsNoData())
+            break;
+        QVERIFY2(silentMs < 2500, qPrintable(QStringLiteral("no warning after %1 ms of silence").arg(silentMs)));
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(line.text().contains(QStringLiteral("Нет данных 2 с")), 2000);
 
     // A new frame ends the warning at once.
     line.setCounters(counts(28, 2));
@@ -133,7 +147,7 @@ void tst_StatusLine::silenceWarnsOnlyWhileConnected()
 
     // Disconnected is not silent, only idle.
     line.setDisconnected();
-    QTest::qWait(StatusLine::silenceMs + 2 * StatusLine::refreshMs);
+    QTest::qWait(3000);
     QVERIFY(!line.warnsNoData());
     QVERIFY2(!line.text().contains(QStringLiteral("Нет данных")), qPrintable(line.text()));
 }

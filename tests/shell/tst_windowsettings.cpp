@@ -241,23 +241,25 @@ void tst_WindowSettings::unusableFileIsSetAside()
 void tst_WindowSettings::failedSaveIsToldOnce_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("reason");
-    QTest::addRow("full disk") << false << "No space left on device";
-    QTest::addRow("read-only disk") << true << "Read-only file system";
+    QTest::addRow("full disk") << false;
+    QTest::addRow("read-only disk") << true;
 }
 
 void tst_WindowSettings::failedSaveIsToldOnce()
 {
     QFETCH(bool, readOnly);
-    QFETCH(QString, reason);
-    // The folder is on the small disk; the filler leaves less room than the settings take.
-    SmallDisk small(0);
-    if (!small.isValid())
-        QSKIP(qPrintable(small.error()));
+    // The folder is on the small disk; the filler leaves less room than the settings take (a
+    // read-only disk has room).
+    SmallDisk small(readOnly ? 1 << 20 : 0);
+    QVERIFY2(small.isValid(), qPrintable(small.error()));
     qputenv("XDG_CONFIG_HOME", small.path().toLocal8Bit());
     QVERIFY(QDir(small.path()).mkdir(QStringLiteral("Vandor")));
-    if (readOnly)
-        QVERIFY(small.makeReadOnly());
+    if (readOnly && !small.makeReadOnly())
+        QSKIP("root without a file system of its own writes into any folder");
+    // Under the size limit the private copy of the settings is refused first, in the program's words.
+    const QString reason = readOnly ? small.readOnlyReason()
+            : small.isFileSystem()  ? small.reason()
+                                    : QStringLiteral("временный файл не записывается");
 
     Window w;
     QSignalSpy lines(w.settings, &WindowSettings::logLine);
@@ -277,8 +279,7 @@ void tst_WindowSettings::failedSaveIsToldOnce()
 void tst_WindowSettings::failedSaveAtExitGoesToStandardError()
 {
     SmallDisk small(0);
-    if (!small.isValid())
-        QSKIP(qPrintable(small.error()));
+    QVERIFY2(small.isValid(), qPrintable(small.error()));
     qputenv("XDG_CONFIG_HOME", small.path().toLocal8Bit());
     QVERIFY(QDir(small.path()).mkdir(QStringLiteral("Vandor")));
     Window w;
@@ -286,20 +287,29 @@ void tst_WindowSettings::failedSaveAtExitGoesToStandardError()
     QVERIFY(lines.isValid());
     w.settings->restore();
 
-    QTemporaryFile captured;
-    QVERIFY(captured.open());
+    // Through a pipe, not a file: the small disk's size limit would refuse a file.
+    int captured[2];
+    QVERIFY(::pipe(captured) == 0);
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
-    QVERIFY(::dup2(captured.handle(), STDERR_FILENO) >= 0);
+    QVERIFY(::dup2(captured[1], STDERR_FILENO) >= 0);
+    ::close(captured[1]);
     const bool ok = w.settings->save(QStringLiteral("/dev/ttyS0"));
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     QVERIFY(!ok);
     QCOMPARE(lines.count(), 0);
-    captured.seek(0);
-    const QString text = QString::fromLocal8Bit(captured.readAll());
-    QCOMPARE(text, QStringLiteral("Настройки не сохранены: %1: No space left on device\n").arg(w.settings->fileName()));
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(captured[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, int(n));
+    ::close(captured[0]);
+    const QString text = QString::fromLocal8Bit(bytes);
+    QCOMPARE(text,
+             QStringLiteral("Настройки не сохранены: %1: %2\n")
+                     .arg(w.settings->fileName(),
+                          small.isFileSystem() ? small.reason() : QStringLiteral("временный файл не записывается")));
 }
 
 // A geometry remembered from a larger screen (or edited) would make a window of gigabytes.

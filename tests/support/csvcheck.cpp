@@ -6,7 +6,7 @@
 QJsonObject CsvCheck::read(const QString &fileName, QString *error)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(CSVCHECK_PY), fileName});
+    python.start(QStringLiteral(CSVCHECK_PYTHON), {QStringLiteral(CSVCHECK_PY), fileName});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         *error = QStringLiteral("python3 failed: ") + python.errorString() + QLatin1Char(' ')
                 + QString::fromLocal8Bit(python.readAllStandardError());

@@ -3,7 +3,8 @@
 
 Python's csv module must read every line into the header's number of fields; the time_iso
 column, where it is filled, must parse as ISO 8601 with an offset (given as epoch milliseconds).
-If pandas is installed, pandas.read_csv must give the same number of rows and columns.
+pandas.read_csv gives its shape (rows, columns) as an analyst would see it; without pandas the
+check fails, it is never left out in silence.
 """
 import csv
 import json
@@ -29,14 +30,12 @@ def main(path):
             if when.tzinfo is None:
                 raise SystemExit("time without an offset: " + text)
             epoch_ms.append(round(when.timestamp() * 1000))
-    pandas_shape = None
     try:
         import pandas
     except ImportError:
-        pass
-    else:
-        frame = pandas.read_csv(path)
-        pandas_shape = list(frame.shape)
+        raise SystemExit("pandas is missing: install python3-pandas (scripts/setup.sh does)")
+    frame = pandas.read_csv(path)
+    pandas_shape = list(frame.shape)
     json.dump({"header": header, "rows": rows, "bad_rows": bad, "epoch_ms": epoch_ms,
                "pandas_shape": pandas_shape}, sys.stdout)
 

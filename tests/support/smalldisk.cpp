@@ -1,10 +1,17 @@
 #include "smalldisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
+
+#include "filesizelimit.h"
 
 namespace {
 
@@ -20,49 +27,93 @@ bool run(const QString &program, const QStringList &arguments, QString *output)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-} // namespace
-
-SmallDisk::SmallDisk(qint64 freeBytes)
+bool mountSmall(const QString &path, qint64 freeBytes, QString *why)
 {
     if (::geteuid() != 0) {
-        why = QStringLiteral("mounting a small file system needs root");
-        return;
-    }
-    if (!folder.isValid()) {
-        why = QStringLiteral("no temporary folder");
-        return;
+        *why = QStringLiteral("mounting a small file system needs root");
+        return false;
     }
     QString output;
-    if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder.path()}, &output)) {
-        why = QStringLiteral("mount refused: ") + output;
-        return;
+    if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", path}, &output)) {
+        *why = QStringLiteral("mount refused: ") + output;
+        return false;
     }
-    mounted = true;
     // Filled until the system refuses, then given back what is to stay free.
-    QFile filler(QDir(folder.path()).filePath(QLatin1String(fillerName)));
+    QFile filler(QDir(path).filePath(QLatin1String(SmallDisk::fillerName)));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        why = filler.errorString();
-        mounted = false;
-        return;
+        *why = filler.errorString();
+        run(QStringLiteral("umount"), {path}, &output);
+        return false;
     }
     const QByteArray block(1024, 'x');
     while (filler.write(block) == block.size()) {
     }
     filler.resize(qMax<qint64>(0, filler.size() - freeBytes));
+    return true;
+}
+
+// The folder and every folder in it, writable by their owner or not.
+void setWritable(const QString &path, bool writable)
+{
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner;
+    const QFile::Permissions permissions = writable ? readable | QFile::WriteOwner : readable;
+    QFile::setPermissions(path, permissions);
+    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), permissions);
+}
+
+} // namespace
+
+SmallDisk::SmallDisk(qint64 freeBytes)
+{
+    if (!folder.isValid()) {
+        why = QStringLiteral("no temporary folder");
+        return;
+    }
+    QString notMounted;
+    mounted = mountSmall(folder.path(), freeBytes, &notMounted);
+    if (mounted)
+        return;
+    limit = std::make_unique<FileSizeLimit>(rlim_t(freeBytes));
+    if (!limit->isActive()) {
+        limit.reset();
+        why = notMounted + QStringLiteral("; no file-size limit either: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+    }
 }
 
 SmallDisk::~SmallDisk()
 {
-    if (!mounted)
-        return;
-    QString output;
-    run(QStringLiteral("umount"), {folder.path()}, &output);
+    limit.reset();
+    if (mounted) {
+        QString output;
+        run(QStringLiteral("umount"), {folder.path()}, &output);
+    } else {
+        setWritable(folder.path(), true); // for the folder's removal
+    }
+}
+
+QString SmallDisk::reason() const
+{
+    return QString::fromLocal8Bit(std::strerror(mounted ? ENOSPC : EFBIG));
 }
 
 bool SmallDisk::makeReadOnly()
 {
-    QString output;
-    return mounted && run(QStringLiteral("mount"), {"-o", "remount,ro", folder.path()}, &output);
+    if (mounted) {
+        QString output;
+        return run(QStringLiteral("mount"), {"-o", "remount,ro", folder.path()}, &output);
+    }
+    if (::geteuid() == 0)
+        return false;
+    setWritable(folder.path(), false);
+    return !QFileInfo(folder.path()).isWritable();
+}
+
+QString SmallDisk::readOnlyReason() const
+{
+    return QString::fromLocal8Bit(std::strerror(mounted ? EROFS : EACCES));
 }
 
 QStringList SmallDisk::files() const

@@ -18,6 +18,7 @@
 #include "capturerecorder.h"
 #include "capturewriter.h"
 #include "deviceframes.h"
+#include "foreignlocale.h"
 #include "virtualserialline.h"
 
 namespace {
@@ -118,6 +119,8 @@ private slots:
     void initTestCase();
     void inputs_data();
     void inputs();
+    void rowsHoldTheFramesValues_data();
+    void rowsHoldTheFramesValues();
     void recordingTimesAndPauses();
     void damagedRecordingKeepsWhatCameBefore();
     void refusedCommandLines_data();
@@ -226,6 +229,42 @@ void tst_Decode::inputs()
     // An input or port that did not open gets no CSV at all, not even its header.
     if (exitCode != 0)
         QCOMPARE(run.rows, QList<QByteArray>());
+}
+
+void tst_Decode::rowsHoldTheFramesValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("standardInput");
+    QTest::addColumn<QList<QByteArray>>("rows");
+    // Raw bytes carry no time: time_iso and t_s stay empty.
+    QTest::addRow("tracker frames")
+            << QStringList() << header3 + object7 + result5
+            << QList<QByteArray>{"kind,time_iso,t_s,message_id,object_id,r_cm,v_m_s,snr,announced,bytes",
+                                 "header,,,1803,,,,,3,AA AA 0B 07 03 00 00 00 00 00 00 03 55 55",
+                                 "object,,,1804,7,1234,-1.5,30,,AA AA 0C 07 07 1E D2 04 00 07 E2 E4 55 55",
+                                 "result,,,1805,5,1234,1,30,,AA AA 0D 07 05 1E D2 04 00 00 14 0D 55 55"};
+    QTest::addRow("height records") << QStringList{"--device", "viewer"}
+                                    << DeviceFrames::heightRecord(123.45) + DeviceFrames::heightRecord(2.25)
+                    + DeviceFrames::heightRecord(3)
+                                    << QList<QByteArray>{"kind,time_iso,t_s,record,height_m", "height,,,0,123.45",
+                                                         "height,,,1,2.25", "height,,,2,3"};
+}
+
+// Every value of a row, as written on a German desktop: a point before the decimals and nothing
+// between the thousands, as any program reading the file expects.
+void tst_Decode::rowsHoldTheFramesValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, standardInput);
+    QFETCH(QList<QByteArray>, rows);
+    {
+        ForeignLocale german; // builds the locale for the child where the system lacks it
+        QVERIFY2(german.isValid(), qPrintable(german.error()));
+    }
+    const Run run = decode(arguments, standardInput,
+                           [](QProcess &process) { process.setProcessEnvironment(ForeignLocale::environment()); });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.rows, rows);
 }
 
 // A recording carries times: each row gets its chunk's, and a recorded pause closes a height

@@ -14,6 +14,7 @@
 
 #include "csvcheck.h"
 #include "deviceframes.h"
+#include "foreignlocale.h"
 #include "heightdecoder.h"
 #include "heightfeed.h"
 #include "mainwindow.h"
@@ -178,7 +179,12 @@ void tst_PlotControlViewer::csvHoldsThePreviousAndTheCurrentSweep()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("heights.csv"));
-    QVERIFY(window->ExportCsv(path));
+    {
+        // Written on a German desktop, read as everywhere else.
+        ForeignLocale german;
+        QVERIFY2(german.isValid(), qPrintable(german.error()));
+        QVERIFY(window->ExportCsv(path));
+    }
     QTRY_COMPARE(
             logLines(),
             QStringList{QStringLiteral("CSV сохранён: %1, строк данных: 1003").arg(QDir::toNativeSeparators(path))});
@@ -192,11 +198,13 @@ void tst_PlotControlViewer::csvHoldsThePreviousAndTheCurrentSweep()
     const QJsonArray rows = csv.value("rows").toArray();
     const QJsonArray times = csv.value("epoch_ms").toArray();
     QCOMPARE(rows.size(), 1003);
-    if (!csv.value("pandas_shape").isNull())
-        QCOMPARE(csv.value("pandas_shape").toArray().toVariantList(), (QVariantList{1003, 5}));
+    QCOMPARE(csv.value("pandas_shape").toArray().toVariantList(), (QVariantList{1003, 5}));
     double lastSeconds = 0;
+    const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonArray row = rows.at(i).toArray();
+        for (int column : {1, 3, 4})
+            QVERIFY2(plainNumber.match(row.at(column).toString()).hasMatch(), qPrintable(row.at(column).toString()));
         QCOMPARE(row.at(0).toString(), i < 1000 ? QStringLiteral("previous") : QStringLiteral("current"));
         QCOMPARE(row.at(1).toString().toInt(), i < 1000 ? i : i - 1000);
         QCOMPARE(row.at(4).toString(), QString::number(heights.at(i) / 100.0, 'f', 2));
@@ -263,14 +271,13 @@ void tst_PlotControlViewer::fullDiskLeavesNoFile_data()
     QTest::addRow("csv") << "plot.csv";
 }
 
-// A disk with 4 KB left takes the start of each file and refuses the rest: no cut file is left
+// A disk with 4 KB left (or files limited to 4 KB) takes the start of each file and refuses the rest: no cut file is left
 // under the name and the one line gives the system's reason.
 void tst_PlotControlViewer::fullDiskLeavesNoFile()
 {
     QFETCH(QString, name);
     SmallDisk disk(4096);
-    if (!disk.isValid())
-        QSKIP(qPrintable(disk.error()));
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
     QVector<int> heights;
     for (int i = 0; i < 600; ++i)
         heights << (i * 37) % 6000;
@@ -280,9 +287,12 @@ void tst_PlotControlViewer::fullDiskLeavesNoFile()
     QVERIFY(!saved);
     QCOMPARE(disk.files(), QStringList());
     QTRY_COMPARE(logLines().size(), 1);
+    // Under the size limit the PDF's private copy in the temporary folder is refused first, in
+    // the program's own words.
+    const bool ownWords = !disk.isFileSystem() && name.endsWith(QLatin1String(".pdf"));
     QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: "))
-                     && logLines().at(0).contains(QDir::toNativeSeparators(path))
-                     && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
+                     && logLines().at(0).contains(QDir::toNativeSeparators(path) + QStringLiteral(": "))
+                     && (ownWords || logLines().at(0).endsWith(QStringLiteral(": ") + disk.reason())),
              qPrintable(logLines().at(0)));
 }
 

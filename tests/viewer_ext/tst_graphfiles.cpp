@@ -6,11 +6,9 @@
 #include <qcustomplot.h>
 
 #include <clocale>
-#include <csignal>
 #include <memory>
 
-#include <sys/resource.h>
-
+#include "filesizelimit.h"
 #include "graph_plotter.h"
 #include "graphfile.h"
 #include "graphfilefixture.h"
@@ -18,25 +16,6 @@
 #include "smalldisk.h"
 
 namespace {
-
-// Lowers the largest file this process may write, as a full disk would stop the save part-way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // a failed write then reports EFBIG instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit lower = previous;
-        lower.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
-    bool active = false;
-
-private:
-    rlimit previous = {};
-};
 
 QString emptyCells(int n)
 {
@@ -125,7 +104,6 @@ void tst_GraphFiles::workedExampleByteForByte()
             + QStringLiteral("\n2.250000;121.500000;1.500000;310.000000;") + emptyCells(18) + QStringLiteral("\n")
             + emptyCells(1) + QStringLiteral("2.250000;305.000000;") + emptyCells(18) + QStringLiteral("\n");
     QCOMPARE(QString::fromUtf8(readWholeFile(files.at(0))), expected);
-    QCOMPARE(QStringLiteral("time; value;").repeated(20).size(), 240);
 
     const QByteArray bin = readWholeFile(files.at(1));
     QCOMPARE(bin.size(), 60);
@@ -285,7 +263,7 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
         std::unique_ptr<FileSizeLimit> limit;
         if (sizeLimit) {
             limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
-            QVERIFY(limit->active);
+            QVERIFY(limit->isActive());
         }
         saved = GraphFile::write(plotter->Store(), QStringLiteral("h"), txtPattern, binPattern,
                                  QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
@@ -299,13 +277,13 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
     QVERIFY(!QFileInfo::exists(QStringLiteral("nolog")));
 }
 
-// A real full file system (not a size limit): the pair is written, put on the disk and refused
-// there or before; neither file is left and the report gives the system's reason.
+// Through the plotter on a disk about to be full (a real full file system as root): the pair is
+// written, put on the disk and refused there or before; neither file is left and the report gives
+// the system's reason.
 void tst_GraphFiles::fullDiskLeavesNoGraphFile()
 {
     SmallDisk disk(4096);
-    if (!disk.isValid())
-        QSKIP(qPrintable(disk.error()));
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
     QVERIFY(QDir::setCurrent(disk.path()));
     QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
     for (int n = 0; n < 2000; ++n)
@@ -317,7 +295,7 @@ void tst_GraphFiles::fullDiskLeavesNoGraphFile()
     QCOMPARE(log.count(), 1);
     const QString report = log.at(0).at(0).toString();
     QVERIFY2(report.startsWith(QStringLiteral("Ошибка: графики не сохранены: "))
-                     && report.endsWith(QStringLiteral(": No space left on device")),
+                     && report.endsWith(QStringLiteral(": ") + disk.reason()),
              qPrintable(report));
     QDir::setCurrent(dir->path());
 }

@@ -28,6 +28,8 @@ private slots:
     void randomBytesLoadSafely();
 
 private:
+    void checkAxesDrawable();
+
     std::unique_ptr<GraphFileFixture> fixture;
     QCustomPlot *plot = nullptr;
     graph_plotter *plotter = nullptr;
@@ -125,7 +127,8 @@ void tst_GraphFilesLoad::badBinaryFiles()
         QCOMPARE(plotter->TimeBase(), timeBase);
     plotter->SetVisibleGraph(2, true);
     plot->resize(600, 400);
-    plot->replot(); // odd values must not upset the drawing
+    plot->replot();
+    checkAxesDrawable(); // odd values must not upset the drawing
 }
 
 void tst_GraphFilesLoad::loadEmptiesGraphsTheFileDoesNotFeed()
@@ -236,8 +239,30 @@ void tst_GraphFilesLoad::randomBytesLoadSafely()
         loaded += plotter->Keys(i).size();
     QVERIFY(loaded >= valid);
     QVERIFY(loaded < valid + 10); // a random slot word is in 0..19 only by rare chance
+    for (int i = 0; i < graph_plotter::graphCount; ++i) {
+        int finite = 0;
+        for (double k : plotter->Keys(i))
+            finite += std::isfinite(k) ? 1 : 0;
+        QCOMPARE(plotter->Graph(i)->dataCount(), finite);
+        plotter->SetVisibleGraph(i, true);
+    }
     plot->resize(600, 400);
     plot->replot();
+    checkAxesDrawable();
+}
+
+// Every axis keeps a finite range a picture can be drawn with, whatever values the file held.
+void tst_GraphFilesLoad::checkAxesDrawable()
+{
+    const QCPRange time = plotter->TimeAxis()->range();
+    QVERIFY2(QCPRange::validRange(time), qPrintable(QStringLiteral("%1..%2").arg(time.lower).arg(time.upper)));
+    for (int i = 0; i < graph_plotter::graphCount; ++i) {
+        const QCPRange value = plotter->ValueAxis(i)->range();
+        QVERIFY2(QCPRange::validRange(value),
+                 qPrintable(QStringLiteral("slot %1: %2..%3").arg(i).arg(value.lower).arg(value.upper)));
+    }
+    const QImage picture = plot->toPixmap(600, 400).toImage();
+    QCOMPARE(picture.size(), QSize(600, 400));
 }
 
 QTEST_MAIN(tst_GraphFilesLoad)

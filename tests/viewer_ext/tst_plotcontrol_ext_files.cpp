@@ -11,6 +11,7 @@
 #include "csvcheck.h"
 #include "deviceframes.h"
 #include "extplotfixture.h"
+#include "foreignlocale.h"
 #include "graph_plotter.h"
 #include "mainwindow.h"
 #include "plotcontrol.h"
@@ -42,14 +43,13 @@ void tst_PlotControlExtFiles::fullDiskLeavesNoFile_data()
     QTest::addRow("csv") << "plot.csv";
 }
 
-// A disk with 4 KB left takes the start of each file and refuses the rest: no cut file is left
+// A disk with 4 KB left (or files limited to 4 KB) takes the start of each file and refuses the rest: no cut file is left
 // under the name and the one line gives the system's reason.
 void tst_PlotControlExtFiles::fullDiskLeavesNoFile()
 {
     QFETCH(QString, name);
     SmallDisk disk(4096);
-    if (!disk.isValid())
-        QSKIP(qPrintable(disk.error()));
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
     for (int i = 0; i < 600; ++i)
         plotter->AddPointAtKey(0, i * 0.01, 100 + i % 300);
     const QString path = QDir(disk.path()).filePath(name);
@@ -57,9 +57,12 @@ void tst_PlotControlExtFiles::fullDiskLeavesNoFile()
     QVERIFY(!saved);
     QCOMPARE(disk.files(), QStringList());
     QTRY_COMPARE(logLines().size(), 1);
+    // Under the size limit the PDF's private copy in the temporary folder is refused first, in
+    // the program's own words.
+    const bool ownWords = !disk.isFileSystem() && name.endsWith(QLatin1String(".pdf"));
     QVERIFY2(logLines().at(0).startsWith(QStringLiteral("Ошибка: "))
-                     && logLines().at(0).contains(QDir::toNativeSeparators(path))
-                     && logLines().at(0).endsWith(QStringLiteral(": No space left on device")),
+                     && logLines().at(0).contains(QDir::toNativeSeparators(path) + QStringLiteral(": "))
+                     && (ownWords || logLines().at(0).endsWith(QStringLiteral(": ") + disk.reason())),
              qPrintable(logLines().at(0)));
 }
 
@@ -158,7 +161,12 @@ void tst_PlotControlExtFiles::csvHoldsEveryPointAndTheLastMeasurement()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.csv"));
-    QVERIFY(window->ExportCsv(path));
+    {
+        // Written on a German desktop, read as everywhere else.
+        ForeignLocale german;
+        QVERIFY2(german.isValid(), qPrintable(german.error()));
+        QVERIFY(window->ExportCsv(path));
+    }
     QTRY_COMPARE(logLines().size(), 2);
     QCOMPARE(logLines().at(1), QStringLiteral("CSV сохранён: %1, строк данных: 8").arg(QDir::toNativeSeparators(path)));
 
@@ -170,8 +178,18 @@ void tst_PlotControlExtFiles::csvHoldsEveryPointAndTheLastMeasurement()
     QVERIFY(csv.value("bad_rows").toArray().isEmpty());
     const QJsonArray rows = csv.value("rows").toArray();
     const QJsonArray times = csv.value("epoch_ms").toArray();
-    if (!csv.value("pandas_shape").isNull())
-        QCOMPARE(csv.value("pandas_shape").toArray().toVariantList(), (QVariantList{rows.size(), 9}));
+    QCOMPARE(csv.value("pandas_shape").toArray().toVariantList(), (QVariantList{rows.size(), 9}));
+
+    // Every number as a point separates decimals and nothing groups thousands (r_cm 4000 below).
+    const QRegularExpression plainNumber(QStringLiteral("^(-?[0-9]+(\\.[0-9]+)?)?$"));
+    for (const QJsonValue &row : rows) {
+        const QJsonArray fields = row.toArray();
+        for (int column = 1; column < fields.size(); ++column) {
+            if (column != 2)
+                QVERIFY2(plainNumber.match(fields.at(column).toString()).hasMatch(),
+                         qPrintable(fields.at(column).toString()));
+        }
+    }
 
     // Every stored point, slot by slot, with its wall-clock time.
     const qint64 base = plotter->TimeBase();

@@ -90,18 +90,32 @@ void tst_Limits::retryingAMissingPortDoesNotSpin()
     QVERIFY(button()->isChecked());
 }
 
-// The warning comes after StatusLine::silenceMs of silence, not much later.
+// The promise, in figures of its own: no warning 1.5 s after the last frame, the warning by 2.5 s.
 void tst_Limits::noDataWarningComesInTime()
 {
     VirtualSerialLine line;
     QVERIFY2(line.start(true), qPrintable(line.error()));
     connectTo(line.devicePath());
+    // Started before the frames are sent, `atMost` is never less than the window's own silence.
+    QElapsedTimer atMost;
+    atMost.start();
     QVERIFY(line.write(program.validFrame(1) + program.validFrame(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(window->status()->shown().frames > 0, 5000);
-    QElapsedTimer silent;
-    silent.start();
-    QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().contains(QStringLiteral("Нет данных")), 4000);
-    QVERIFY2(silent.elapsed() <= StatusLine::silenceMs + 1000, qPrintable(QString::number(silent.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->shown().frames == 2, 5000);
+    // Started once both frames are shown, `atLeast` is never more.
+    QElapsedTimer atLeast;
+    atLeast.start();
+    QTest::qWait(qMax(0, 1500 - int(atMost.elapsed())));
+    const bool early = window->status()->warnsNoData();
+    const qint64 earlyMs = atMost.elapsed();
+    QVERIFY2(!early, qPrintable(QStringLiteral("warned %1 ms after the last frame").arg(earlyMs)));
+    for (;;) {
+        const qint64 silentMs = atLeast.elapsed();
+        if (window->status()->warnsNoData())
+            break;
+        QVERIFY2(silentMs < 2500, qPrintable(QStringLiteral("no warning after %1 ms of silence").arg(silentMs)));
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().contains(QStringLiteral("Нет данных")), 2000);
 }
 
 void tst_Limits::windowAnswersWhileTheServerIsAway_data()

@@ -167,8 +167,8 @@ void tst_Operator::noDataWarningAfterThePause()
     QVERIFY(sim.run(program.simulatorDevice
                     + QStringList{"--port", line.testPath(), "--rate", "20", "--duration", "2.5"}));
     QTRY_VERIFY_WITH_TIMEOUT(counters().frames > 0, 5000);
-    // Frames flowing: no warning while the simulator sends.
-    QTest::qWait(StatusLine::silenceMs);
+    // Frames flowing: no warning while the simulator sends, 20 a second for 2.5 s.
+    QTest::qWait(2000);
     QVERIFY2(!window->status()->warnsNoData(), qPrintable(window->status()->text()));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
 
