@@ -11,6 +11,10 @@
         <source>Связь с портом %1 восстановлена</source>
         <translation>Link to port %1 restored</translation>
     </message>
+    <message>
+        <source>Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с (другой клиент того же сервера? см. kickolduser в README)</source>
+        <translation>The link to port %1 keeps dropping: %2 drops in a minute; reconnecting in %3 s (another client of the same server? see kickolduser in the README)</translation>
+    </message>
 </context>
 <context>
     <name>CaptureControls</name>
@@ -160,6 +164,10 @@
         <source>Запись остановлена перед воспроизведением: %1, %2 байт принято, файл %3 байт</source>
         <translation>Recording stopped before the replay: %1, %2 bytes received, file %3 bytes</translation>
     </message>
+    <message>
+        <source>Запись в %1 не начата: в этот файл уже идёт запись в другом окне</source>
+        <translation>Recording to %1 not started: another window is already recording into this file</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -237,6 +245,28 @@
     <message>
         <source>Ошибка: CSV не сохранён: %1: %2</source>
         <translation>Error: CSV not saved: %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileClaim</name>
+    <message>
+        <source>это ссылка</source>
+        <translation>it is a link</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл с этим именем появился, пока шло сохранение</source>
+        <translation>a file of this name appeared while saving</translation>
+    </message>
+</context>
+<context>
+    <name>LinkController</name>
+    <message>
+        <source>Нет доступных COM портов</source>
+        <translation>No COM ports available</translation>
     </message>
 </context>
 <context>
@@ -613,6 +643,26 @@ The program only reads the port and sends nothing to the device.</translation>
     <message>
         <source>папка не создаётся</source>
         <translation>the folder cannot be created</translation>
+    </message>
+    <message>
+        <source>файл не читается</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>Настройки отложены: %1: %2; они сохранены как %3, новые пишутся заново</source>
+        <translation>Settings set aside: %1: %2; they are kept as %3, new ones are written</translation>
+    </message>
+    <message>
+        <source>Настройки не отложены: %1: %2</source>
+        <translation>Settings not set aside: %1: %2</translation>
+    </message>
+    <message>
+        <source>с новыми настройками файл стал бы больше %1 байт</source>
+        <translation>with the new settings the file would be larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>старый файл не откладывается</source>
+        <translation>the old file cannot be set aside</translation>
     </message>
 </context>
 </TS>

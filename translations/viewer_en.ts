@@ -57,10 +57,6 @@ Record %2</translation>
         <translation>Device disconnected</translation>
     </message>
     <message>
-        <source>Нет доступных COM портов</source>
-        <translation>No COM ports available</translation>
-    </message>
-    <message>
         <source>Потеряна граница записей высоты, поиск заново: %1 раз(а), всего %2</source>
         <translation>Lost the height record boundary, searching again: %1 time(s), %2 in all</translation>
     </message>
