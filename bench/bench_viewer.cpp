@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer's rows of the benchmark table: the height decoder alone, and the whole window path at the
 // line rate, from received chunk to label and plot, with the redraws the window really makes.
 //   bench_viewer [--quick]

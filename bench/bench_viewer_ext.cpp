@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's rows of the benchmark table: the frame decoder alone, the whole window path at the
 // line rate (empty plot, ten minutes of points, ten minutes with the objects shown), and the
 // plotter's append and redraw cost by the number of points held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CAPTUREREADER_H
 #define CAPTUREREADER_H
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a desktop needs to list a program: its desktop entry, its AppStream metainfo and its menu
 # icon in the hicolor theme, at the sizes tools/icongen paints and as SVG.
 set(VIEWERS_ICON_SIZES 16 22 24 32 48 64 128 256)

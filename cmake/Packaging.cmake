@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package vandor-viewers: `cpack -G DEB` in the build folder (scripts/package.sh) packs
 # what `cmake --install` installs, under /usr. Its dependencies come from dpkg-shlibdeps.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled headers: Qt's and QCustomPlot's headers are most of what each source file costs to
 # compile, so the ones most sources include are compiled once.
 #

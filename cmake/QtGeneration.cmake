@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Picks the Qt generation (VIEWERS_QT=5 or 6) and gives every target the same names for it:
 # Qt::<Component> for Qt's libraries and Viewers::QCustomPlot for the plot library built for it.
 

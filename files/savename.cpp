@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "savename.h"
 
 QString SaveName::stamped(const QString &kindAndSuffix, const QDateTime &when)

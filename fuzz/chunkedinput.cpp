@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chunkedinput.h"
 
 ChunkedInput::ChunkedInput(const uint8_t *data, size_t size)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph-file loader through the plotter's load slot, offscreen. Checks, besides crashes:
 // exactly the records with a slot in 0..19 are loaded, in file order and bit for bit; a file
 // that yields no point leaves the plot as it was; every graph shows its slot's points with a

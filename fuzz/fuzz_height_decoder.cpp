@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The height record decoder as a plain class, at full speed. Checks: every height passed on is
 // one that the six bytes at a lead byte of the input encode, records are confirmed by the next
 // lead byte or the final pause, and the stream whole, byte by byte and in the input's chunks gives

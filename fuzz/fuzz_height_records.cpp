@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The height decoder through the viewer window's received-chunk slot, offscreen. Checks, besides
 // crashes: every height shown is one that some six-byte window of the input encodes, and the
 // stream whole, byte by byte and in the input's chunks shows the same heights and label.

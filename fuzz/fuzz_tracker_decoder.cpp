@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker frame decoder as a plain class, at full speed. Checks that the frames and failed
 // candidates it reports are exactly those of the whole-stream reference scan, whether the stream
 // comes whole, byte by byte or in the input's chunks, and that it never holds a whole frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker frame decoder through the front object's received-chunk slot. Checks, besides
 // crashes: the frame buffer stays within 14 bytes, decoded values are in their ranges, and the
 // stream whole, byte by byte and in the input's chunks gives the same signals in the same order.

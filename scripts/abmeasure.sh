@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Same-stream A/B of two builds at the full line rate: one simulator stream is written through tee
 # into two socat lines, one read by each build's program, so that both see the same bytes at the
 # same moments and share the machine's load alike. Prints each program's CPU seconds per second of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmarks: builds them (CMake option VIEWERS_BUILD_BENCH) into build/ (build-qt6/ with
 # VIEWERS_QT=6) and prints one table of
 # the figures with their goals. Each window runs offscreen, fed at the line rate in real time.

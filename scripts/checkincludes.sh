@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header of a module above its own: the modules form layers,
 # each of which may use only the layers below it (and itself). Folders of one layer are peers and
 # may not include each other. Headers are found by name: the includer's own folder first, then the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Long runs of the line-fault tests through both real windows (offscreen):
 #   scripts/faults.sh [cycles] [overload seconds]     default: 500 losses, 600 s at ten times the line rate
 # Each program prints its figures (log lines per loss, CPU after the loss, memory, frames) as QINFO lines.

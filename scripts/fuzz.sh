@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz/ and runs each for the
 # given number of seconds (default 60), one after another. Exits non-zero on any finding.
 # With VIEWERS_QT=6 against Qt 6, in build-fuzz-qt6/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Live cost of the programs at the full line rate. Each run joins the real program process and a
 # plain hex terminal (build/tools/hexterm, the yardstick) to one simulator stream through socat
 # lines, and prints per program and peer: CPU seconds per second of wall time (from /proc), the

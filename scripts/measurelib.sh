@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the measurement scripts (measure.sh, netmeasure.sh, abmeasure.sh); sourced, not run.
 # `measure_begin NAME` makes the work folder ($work) and the list of started processes ($pids),
 # which are stopped and removed when the script ends, however it ends.

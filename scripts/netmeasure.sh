@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cost of reading the device through a serial server, against the same program on a local line.
 # Each run starts two copies of the real program, offscreen: A reads a socat line, B reads
 # tcp://127.0.0.1:N, where ser2net serves another socat line; one simulator stream at the full line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package vandor-viewers_<version>_<arch>.deb in build-deb/: the programs alone
 # (no tests), against Qt 5, with Debian's build flags (dpkg-buildflags, all hardening on: fortified
 # functions, stack protector, read-only relocations bound at start, position-independent executables).

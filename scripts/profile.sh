@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the time goes: the real program process on a socat line fed by the simulator at the full
 # line rate, sampled by perf (linux-perf) for a given time; prints the top symbols by own time.
 #   scripts/profile.sh [viewer_ext|viewer] [seconds (default 12)] [offscreen|xvfb] [program options...]

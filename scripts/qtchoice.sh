@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the other scripts. VIEWERS_QT picks the Qt generation: 5 (the default) builds into
 # build/, 6 into build-qt6/, so both builds can stand side by side.
 VIEWERS_QT=${VIEWERS_QT:-5}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo: installs what it needs, builds the program and the simulator (not the tests), joins a simulated device to the program through a
 # socat pseudo-terminal pair, and starts the program with that line first in its port list.
 #   scripts/run.sh viewer_ext [simulator options...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds programs and tests with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and runs
 # the whole suite there; any report (memory error, undefined behaviour, leak) fails the test that made it.
 #   scripts/sanitize.sh [ctest options...]      (VIEWERS_QT=6: against Qt 6, in build-asan-qt6/)

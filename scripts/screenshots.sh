@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of both programs' real windows under Xvfb with simulated live data, shown in
 # docs/screenshots.md: docs/screenshots/<program>_<ru|en>_<light|dark>_x<scale>.png, in Russian and English,
 # with the default light look and with Fusion in a dark palette (as a dark desktop theme gives it), at

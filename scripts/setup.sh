@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on Debian 12, then configures and builds into build/ (Qt 5), or with
 # VIEWERS_QT=6 into build-qt6/ (Qt 6). Packages already present are skipped; sudo is used only when
 # not running as root.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Before a commit: sets up (packages, build) and runs the whole test suite against Qt 5 (build/).
 #   scripts/test.sh [ctest arguments...]
 # For CI: --full adds the suite under the sanitizers, the fuzz targets, the Debian package (built,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes the Qt Linguist files in translations/ from the sources (lupdate): new texts appear
 # there unfinished, to be translated in Qt Linguist or by hand; the build compiles them to .qm.
 set -euo pipefail

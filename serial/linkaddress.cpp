@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "linkaddress.h"
 
 bool LinkAddress::isNetwork(const QString &name)

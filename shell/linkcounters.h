@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef LINKCOUNTERS_H
 #define LINKCOUNTERS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef LOGLIMIT_H
 #define LOGLIMIT_H
 

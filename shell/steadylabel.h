@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef STEADYLABEL_H
 #define STEADYLABEL_H
 

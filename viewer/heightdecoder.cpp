@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "heightdecoder.h"
 
 void HeightDecoder::feed(const char *data, int size, Sink &sink)

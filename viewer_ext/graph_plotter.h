@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GRAPH_PLOTTER_H
 #define GRAPH_PLOTTER_H
 

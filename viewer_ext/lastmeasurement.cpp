@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lastmeasurement.h"
 
 void LastMeasurement::header(qint64 ms)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef LASTMEASUREMENT_H
 #define LASTMEASUREMENT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotsession.h"
 
 PlotSession::PlotSession(qint64 pointLimit)

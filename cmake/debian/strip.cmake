@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack before it packs (CPACK_PRE_BUILD_SCRIPTS): strips the programs as Debian's dh_strip
 # does, the .comment and .note sections included, which CPack's own stripping leaves in.
 find_program(strip NAMES strip REQUIRED)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording's name belongs to one recorder: a second window or program choosing it is refused,
 // and a file that appears under it while recording is never replaced.
 #include <QtTest>

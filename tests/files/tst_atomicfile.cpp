@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file whole under a name that someone else may use too: only a regular file that was
 // there when the save began is ever replaced. A write the system cuts short (a full disk, here a
 // file-size limit any user may set) fails the save, leaves no file and gives the system's reason.

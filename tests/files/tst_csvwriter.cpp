@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV writer: number and time texts, quoting, and a file that appears only when whole.
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stamped dots look like the dots QCPGraph paints: a disc at every point and nothing elsewhere.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotWidget draws the pictures QCustomPlot draws: the opaque bottom buffer, and a layer drawn
 // again strip by strip, end in the same pixels as a plain plot redrawn whole.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid drawn from kept pictures of its lines must come out in QCustomPlot's own pixels: every
 // pen, both directions, the zero line, lines on the plot's edges, and after the view moves.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TitledAxis measures its title once, but the title must come out in QCustomPlot's own pixels,
 // in its own place, on every side and with texts longer than the axis, and still be clickable.
 #include <QtTest>

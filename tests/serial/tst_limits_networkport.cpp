@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network port's time limit: a server that is not there is given up at once, and a silent one
 // at the connect timeout, not later.
 #include <QElapsedTimer>

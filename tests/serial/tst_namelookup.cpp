@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server name whose lookup never ends: the lookup has a bound and words of its own, apart from
 // the connect timeout, and a worker asked to stop leaves it at once. The test runs in a network
 // and a set of mounts of its own, where the resolver asks a local name server that never answers.

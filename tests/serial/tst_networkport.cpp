@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A network port in the serial worker: names, a server in this process, and the ways a server
 // can fail to be there.
 #include <QElapsedTimer>

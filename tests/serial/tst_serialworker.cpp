@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial worker's port: opening and its failures, closing, writing, errors and a lost line.
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial worker's reading: bytes before the port opens, each chunk counted then logged, and a
 // steady stream handed on whole.
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An RFC 2217 server that misbehaves: a subnegotiation that never ends, settings no line has, no
 // answer to the settings query. Each is said in one line and the device's data keeps coming.
 #include <QSignalSpy>

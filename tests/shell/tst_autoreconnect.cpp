@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic reconnect against a link whose requests take longer than the retry interval, as a
 // connection to a network server that does not answer does.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts redrawn at every picture are laid out without shaping; for what the programs show there
 // (readings, table numbers, byte dumps, Russian words) the pixels must not change.
 #include <QtTest>

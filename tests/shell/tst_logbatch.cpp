@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Log lines written in batches: in order, each with its background, in one append per picture.
 #include <QScrollBar>
 #include <QSignalSpy>

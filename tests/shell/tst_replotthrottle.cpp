@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redraw pacing on a real plot: merged requests, no pictures while idle, texts applied once per
 // picture with the last value, and a data layer redrawn alone into what the screen shows.
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement report of a live run: arrivals taken in the port's thread, latency counted only
 // for chunks whose data was handed over before the picture, figures written to the named file.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line: counts since the operator's connect, link states, the silence warning.
 #include <QLabel>
 #include <QMainWindow>

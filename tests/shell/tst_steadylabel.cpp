@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reading shown many times a second keeps its place and room without laying the window out
 // again, and a text that needs more room still gets it.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box's line settings, told from the settings the link opens with.
 #include <QtTest>
 

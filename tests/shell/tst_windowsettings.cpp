@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remembered settings with real files: a file that is not a plain file of ours is left alone, a
 // failed save is told once, a remembered geometry stays on the screen.
 #include <QCheckBox>

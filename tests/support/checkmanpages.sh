@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the manual pages: each formats without a warning from man or groff, and each program
 # given has a page that names every long option of its --help.
 #   checkmanpages.sh <folder of *.1> [program...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a CSV file the way a user's script would and prints what it found as JSON.
 
 Python's csv module must read every line into the header's number of fields; the time_iso

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SER2NETSERVER_H
 #define SER2NETSERVER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TRACKERREFERENCE_H
 #define TRACKERREFERENCE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's reading of its input: a recording told from raw bytes by its first bytes however
 // the input is cut, taken apart record by record, and refused where the windows refuse it.
 #include <QtEndian>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' command line: own options, help, version, errors, and Qt's options beside them.
 #include <QProcess>
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoder, vandor-decode, as a user runs it: inputs of every kind for each device,
 // the CSV it writes, the counts it reports and its exit status; and a port read over a socat line.
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's replay keeps its time: a raw file at a byte rate and a recording's pauses take
 // about as long as they should, not much longer.
 #include <QElapsedTimer>

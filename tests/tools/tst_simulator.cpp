@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device simulator's command line, its encoding and its pacing, as a user of it sees them.
 #include <QElapsedTimer>
 #include <QProcess>

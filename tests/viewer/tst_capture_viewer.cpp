@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer's recording and replay of the received bytes, through the real window.
 #include <QCheckBox>
 #include <QLabel>

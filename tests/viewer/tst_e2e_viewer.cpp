@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer end to end: the simulator process plays the height device on a socat line.
 #include <QComboBox>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's height record decoder: boundaries the stream confirms, resyncs; and the feed that
 // drives it for the window: the pause that closes the last record of a burst, paced reports.
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer's height plot without a window: sweeps on the curve, pause and resume, clearing, the
 // readout's text and what a record costs to draw.
 #include <QDateTime>

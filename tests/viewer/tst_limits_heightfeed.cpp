@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The height feed's time limit: the last record of a burst, which only a pause confirms, shows
 // soon after the burst.
 #include <QElapsedTimer>

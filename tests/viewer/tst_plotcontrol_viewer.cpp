@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer's plot controls through the real window: pause, fit, reset view, a picture, CSV, keys.
 #include <QCheckBox>
 #include <QComboBox>

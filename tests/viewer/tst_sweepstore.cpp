@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer's sweeps without a window: where a sweep ends, what the previous one keeps, clearing.
 #include <QtTest>
 

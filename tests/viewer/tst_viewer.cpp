@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer window: height records, the sweep plot, the lamp, the log and the connect button.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext as the tests built once per program see it.
 #include "programundertest.h"
 

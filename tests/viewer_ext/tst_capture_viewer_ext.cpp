@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's recording and replay of the received bytes, through the real window: a session
 // recorded live from the simulator over a socat line, played back into a fresh window, and a replay
 // beside the live link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's replay of files that are not a plain session: damaged and foreign files, times and
 // waits at the ends of what a recording holds, megabyte chunks; and the recording menu.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext end to end: the simulator process plays the device on one end of a socat line,
 // the window reads the other end.
 #include <QCheckBox>

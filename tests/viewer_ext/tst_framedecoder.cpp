@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer_ext frame decoder, fed chunk by chunk as the serial worker would.
 #include <QRandomGenerator>
 #include <QSignalSpy>

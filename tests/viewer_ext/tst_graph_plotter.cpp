@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time plot controller on a real QCustomPlot, with an injected clock.
 #include <QSignalSpy>
 #include <QtTest>

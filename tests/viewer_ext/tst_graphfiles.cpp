@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graph files written: the byte layout of a save, the round trip, failed saves, and the plot's context menu.
 #include <QMenu>
 #include <QTextEdit>

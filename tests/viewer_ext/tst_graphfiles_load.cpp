@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graph files loaded: damaged and foreign files, keys out of order, sizes past the limit, random bytes.
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point store of the time plot's 20 slots, without a plot or a window.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time limits of graph files: points out of order are sorted once, not inserted one by one, and a
 // file too large for the plot is refused by its size without being read.
 #include <QElapsedTimer>

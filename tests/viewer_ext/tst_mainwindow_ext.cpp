@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer_ext window at rest: its form, port list, log pane, table and layout.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer_ext window on a line: connecting, a lost line, and live data through a virtual line
 // filling the table, the label and the plot.
 #include <QCheckBox>

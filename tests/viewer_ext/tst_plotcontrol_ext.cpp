@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's plot controls through the real window: pause, fit, reset view, the readout, follow and clear.
 #include <QTemporaryDir>
 #include <QToolTip>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's pictures and CSV through the real window: what they hold and how a failed save is told.
 #include <QCheckBox>
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When viewer_ext's time plot starts over, without a window.
 #include <QtTest>
 

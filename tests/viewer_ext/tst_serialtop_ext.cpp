@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer_ext front object in its own worker thread, on a real virtual serial line.
 #include <QSignalSpy>
 #include <QThread>

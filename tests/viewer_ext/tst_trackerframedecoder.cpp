@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker frame decoder as a plain class, held against a whole-stream reference scan for
 // streams full of noise and for every way of cutting them into chunks.
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker table fed at the pace of the pictures ends up exactly as a write per frame leaves it.
 #include <QTableWidget>
 #include <QtTest>

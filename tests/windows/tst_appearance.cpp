@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator sees of the window, through the real window on a real socat line: text readable
 // in a dark palette, a status line that keeps the warning and the link state whole, the port box
 // locked while connected, old readings marked as old, and one scheme for the names of saved files.

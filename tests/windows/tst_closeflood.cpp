@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window closed while a network port floods it at 100 MB/s: memory stays bounded the whole
 // time, the close included, and the close is quick. The flood comes from another process, so
 // that it goes on whatever this one does. Built once per program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoder against a program's window: one noisy recording replayed in the window
 // and decoded by vandor-decode gives the same frames (records) and the same counts. Built once
 // per program.

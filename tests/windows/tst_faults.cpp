@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults on a real line, through a real window: the far end killed mid-frame and brought back,
 // random garbage between frames, and a flood at ten times the line rate. Built once per program.
 // FAULT_CYCLES and FAULT_OVERLOAD_S make the runs longer (scripts/faults.sh); FAULT_LOG_BYTES=1 runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language through each program's real window: Russian by default, English with
 // the program's own catalogs, and Qt's own dialogs following the choice. Built once per program.
 #include <QCheckBox>

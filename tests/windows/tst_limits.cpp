@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Limits on time and CPU through the real window, where the limit is the behaviour: a missing port
 // is retried without spinning, the window keeps answering while a server is away or a replay
 // brings megabytes at once, the no-data warning and a paced replay keep their time. The functional

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's bench, through the real window on real socat lines: counters against what the
 // simulator sent, the no-data warning, a busy port, --port with --connect in the real program,
 // remembered settings, automatic reconnect, keys, tooltips and the About box. Built once per program.

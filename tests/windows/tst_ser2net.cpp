@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device behind a serial server, through a real window: ser2net serves one end of a socat line
 // on 127.0.0.1, the simulator (or the test) plays the device on the other end, and the window
 // connects to tcp://127.0.0.1:N. Built once per program. NETWORK_RESTARTS sets how many server

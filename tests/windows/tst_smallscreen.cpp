@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program's real window on the screen it is given (the suite runs it under Xvfb on 1920x1080
 // at scale factors 1 and 2): the window and its minimum fit the available area, every control is
 // inside the window and not squeezed below what it needs, and where the start size fits it stays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef DEVICEFRAMES_H
 #define DEVICEFRAMES_H
 

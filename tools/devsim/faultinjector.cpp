@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultinjector.h"
 
 FaultInjector::FaultInjector(DeviceModel::Kind kind, const Shares &shares, quint32 seed)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the live measurements: what a plain serial terminal costs that shows the same
 // stream as hex text. One window with one text pane; every chunk read from the port becomes a line.
 //   hexterm <port> [baud]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the programs' icons. Run by hand; its output is kept in the source tree: the .ico files
 // and button pictures in the resources, and each program's menu icon at the usual sizes and as
 // SVG in an app/ folder beside them, which the install puts into the hicolor theme:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a program's real window the way an operator would (connect, tick the boxes) while a
 // simulated device sends, and saves what the screen shows of the window:
 //   shoot_<program> <output.png> [seconds] [--lang en|ru] [--dark] [--indexed]
