@@ -15,7 +15,8 @@ scripts/setup.sh --install-only fuzz
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF \
+# Without precompiled headers: clang refuses one compiled with other macros, where GCC only warns.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVIEWERS_BUILD_FUZZ=ON -DVIEWERS_BUILD_TESTS=OFF -DVIEWERS_PRECOMPILE=OFF \
     -DVIEWERS_QT="$VIEWERS_QT" "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
