@@ -331,9 +331,14 @@ void tst_Operator::autoReconnectBringsDataBack()
     QTest::qWait(AutoReconnect::intervalMs + 200);
     QCOMPARE(logLines().mid(linesBefore), QStringList{back});
 
-    // The operator's disconnect while retrying ends the retries: the line back finds nobody.
+    // A second loss within a minute of the return is a link that keeps dropping: the retries back
+    // off, said in one line. The operator's disconnect while retrying ends them: the line back
+    // finds nobody.
     unplug(line);
-    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 2, 5000);
+    const QString flapping = QStringLiteral("Связь с портом %1 рвётся: 2 обрывов за минуту; переподключение через 2 с")
+                                     .arg(line.devicePath());
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(flapping), 1, 5000);
+    QCOMPARE(linesWith(retrying), 1);
     button()->click();
     QVERIFY(!button()->isChecked());
     QVERIFY2(line.restart(true), qPrintable(line.error()));
@@ -346,8 +351,9 @@ void tst_Operator::autoReconnectBringsDataBack()
 
     // Unticking the box while retrying gives up too, and the button shows it.
     connectTo(line.devicePath());
+    // The disconnect began the count again: a second each.
     unplug(line);
-    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesWith(retrying), 2, 5000);
     child<QAbstractButton>("checkBox_autoReconnect")->click();
     QVERIFY(!button()->isChecked());
     QVERIFY2(line.restart(true), qPrintable(line.error()));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "autoreconnect.h"
 #include "deviceframes.h"
 #include "loglimit.h"
 #include "mainwindow.h"
@@ -139,7 +140,9 @@ void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
 {
     bool ok = false;
     const int restarts = qMax(1, qEnvironmentVariableIntValue("NETWORK_RESTARTS", &ok));
-    const int cycles = ok ? restarts : 20;
+    // Restarts a few seconds apart are a link that keeps dropping: each return waits twice as long
+    // as the one before (up to 30 s), so the default run stays short.
+    const int cycles = ok ? restarts : 4;
     Ser2NetServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
     window->findChild<QCheckBox *>("checkBox_autoReconnect")->setChecked(true);
@@ -152,17 +155,20 @@ void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
 
     const QString lost = QStringLiteral("Связь с портом %1 потеряна").arg(server.url());
     const QString back = QStringLiteral("Связь с портом %1 восстановлена").arg(server.url());
+    const QString flapping = QStringLiteral("Связь с портом %1 рвётся: ").arg(server.url());
     double rssAfterFirst = 0;
-    qint64 maxBackMs = 0;
+    qint64 maxLateMs = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         server.stopServer();
         QTRY_COMPARE_WITH_TIMEOUT(linesWith(lost), cycle + 1, 5000);
         QElapsedTimer down;
         down.start();
         QVERIFY2(server.startServer(), qPrintable(server.error()));
-        // Retried once a second: back within two.
-        QTRY_COMPARE_WITH_TIMEOUT(linesWith(back), cycle + 1, 5000);
-        maxBackMs = qMax(maxBackMs, down.elapsed());
+        // Retried after 1 s, then 2 s, 4 s ... while the link keeps dropping: back within that
+        // and the connect.
+        const int delayMs = qMin(AutoReconnect::maxIntervalMs, AutoReconnect::intervalMs << qMin(cycle, 16));
+        QTRY_VERIFY_WITH_TIMEOUT(window->status()->text().startsWith(QStringLiteral("Подключено")), delayMs + 4000);
+        maxLateMs = qMax(maxLateMs, down.elapsed() - delayMs);
         QVERIFY(button()->isChecked());
         sendAndExpect(server, 10, cycle + 1);
         if (QTest::currentTestFailed())
@@ -171,12 +177,15 @@ void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
             rssAfterFirst = ProcessUsage::residentMiB();
     }
     const double rss = ProcessUsage::residentMiB();
-    // One loss line per restart and no failure lines for the retries in between.
+    // One loss line per restart, no failure lines for the retries in between; the first return is
+    // told, the later ones by the line of each new delay (up to 30 s, then the same delay).
     QCOMPARE(linesWith(lost), cycles);
     QCOMPARE(linesWith(QStringLiteral("Ошибка")), 0);
-    qInfo("%d server restarts: every one reported once and reconnected, back at most %lld ms after the server; "
-          "resident %.1f MiB after the first, %.1f MiB at the end",
-          cycles, maxBackMs, rssAfterFirst, rss);
+    QCOMPARE(linesWith(back), 1);
+    QCOMPARE(linesWith(flapping), qMin(cycles - 1, 5));
+    qInfo("%d server restarts: every one reported once and reconnected, back at most %lld ms after its retry was "
+          "due; resident %.1f MiB after the first, %.1f MiB at the end",
+          cycles, maxLateMs, rssAfterFirst, rss);
     if (ProcessUsage::memoryIsMeasurable())
         QVERIFY2(rss - rssAfterFirst < 16, qPrintable(QString::number(rss - rssAfterFirst)));
 }
