@@ -3,6 +3,7 @@
 
 #include "linkmessages.h"
 
+#include <atomic>
 #include <chrono>
 
 #include <QtGlobal>
@@ -28,6 +29,57 @@
 #include "sockettuning.h"
 
 namespace {
+
+#ifdef __GLIBC__
+// One request to the system's resolver, asked without blocking. A request the resolver is still
+// working on when its bound passes (or the thread is to stop) cannot be taken back: it is kept on
+// a list until the resolver is done with it, and freed by a later lookup of any thread.
+struct PendingLookup
+{
+    explicit PendingLookup(const QByteArray &host) : name(host)
+    {
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        request.ar_name = name.constData();
+        request.ar_request = &hints;
+    }
+    ~PendingLookup()
+    {
+        if (request.ar_result)
+            ::freeaddrinfo(request.ar_result);
+    }
+    PendingLookup(const PendingLookup &) = delete;
+    PendingLookup &operator=(const PendingLookup &) = delete;
+
+    static void abandon(PendingLookup *lookup)
+    {
+        lookup->next = abandoned.load();
+        while (!abandoned.compare_exchange_weak(lookup->next, lookup)) {
+        }
+    }
+    // Takes the whole list, frees what the resolver has finished and gives the rest back.
+    static void reapFinished()
+    {
+        PendingLookup *lookup = abandoned.exchange(nullptr);
+        while (lookup) {
+            PendingLookup *following = lookup->next;
+            if (::gai_error(&lookup->request) == EAI_INPROGRESS)
+                abandon(lookup);
+            else
+                delete lookup;
+            lookup = following;
+        }
+    }
+
+    QByteArray name;
+    addrinfo hints{};
+    gaicb request{};
+    PendingLookup *next = nullptr;
+    static std::atomic<PendingLookup *> abandoned;
+};
+
+std::atomic<PendingLookup *> PendingLookup::abandoned{nullptr};
+#endif
 
 qint64 nowNs()
 {
@@ -121,28 +173,24 @@ QList<QHostAddress> SerialWorker::lookUp(const QString &host, QString *why, Open
     *kind = HostNotFound;
     QList<QHostAddress> found;
 #ifdef __GLIBC__
-    // The system's resolver, asked without blocking: the request is left to it when the bound
-    // passes or the thread is to stop, and the few bytes it writes into are never freed, as it
-    // may still write there.
-    auto *request = new gaicb();
-    auto *hints = new addrinfo();
-    hints->ai_family = AF_UNSPEC;
-    hints->ai_socktype = SOCK_STREAM;
-    const QByteArray *name = new QByteArray(QUrl::toAce(host).isEmpty() ? host.toUtf8() : QUrl::toAce(host));
-    request->ar_name = name->constData();
-    request->ar_request = hints;
-    gaicb *list[1] = {request};
+    auto *lookup = new PendingLookup(QUrl::toAce(host).isEmpty() ? host.toUtf8() : QUrl::toAce(host));
+    PendingLookup::reapFinished();
+    gaicb *list[1] = {&lookup->request};
     if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+        delete lookup;
         *why = notResolved;
         return found;
     }
     QElapsedTimer waited;
     waited.start();
     int status = EAI_INPROGRESS;
-    while ((status = ::gai_error(request)) == EAI_INPROGRESS) {
+    while ((status = ::gai_error(&lookup->request)) == EAI_INPROGRESS) {
         const qint64 left = lookupTimeout - waited.elapsed();
         if (left <= 0 || QThread::currentThread()->isInterruptionRequested()) {
-            ::gai_cancel(request);
+            if (::gai_cancel(&lookup->request) == EAI_NOTCANCELED)
+                PendingLookup::abandon(lookup);
+            else
+                delete lookup;
             *why = notResolved;
             return found;
         }
@@ -151,16 +199,13 @@ QList<QHostAddress> SerialWorker::lookUp(const QString &host, QString *why, Open
         ::gai_suspend(list, 1, &step);
     }
     if (status == 0) {
-        for (const addrinfo *a = request->ar_result; a; a = a->ai_next) {
+        for (const addrinfo *a = lookup->request.ar_result; a; a = a->ai_next) {
             QHostAddress address(a->ai_addr);
             if (!address.isNull() && !found.contains(address))
                 found << address;
         }
-        ::freeaddrinfo(request->ar_result);
     }
-    delete request;
-    delete hints;
-    delete name;
+    delete lookup;
     if (found.isEmpty())
         *why = status == EAI_NONAME || status == 0 ? tr("name %1 not found").arg(host) : notResolved;
 #else
