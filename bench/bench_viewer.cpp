@@ -8,11 +8,11 @@
 
 #include <qcustomplot.h>
 
-#include "devicemodel.h"
-#include "heightdecoder.h"
-#include "linefeed.h"
-#include "mainwindow.h"
-#include "plotcontrol.h"
+#include "bench/linefeed.h"
+#include "plot/plotcontrol.h"
+#include "tools/devsim/devicemodel.h"
+#include "viewer/heightdecoder.h"
+#include "viewer/mainwindow.h"
 
 namespace {
 

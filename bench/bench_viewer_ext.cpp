@@ -13,12 +13,12 @@
 
 #include <qcustomplot.h>
 
-#include "devicemodel.h"
-#include "graph_plotter.h"
-#include "linefeed.h"
-#include "mainwindow.h"
-#include "plotcontrol.h"
-#include "serialtop.h"
+#include "bench/linefeed.h"
+#include "plot/plotcontrol.h"
+#include "tools/devsim/devicemodel.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/mainwindow.h"
+#include "viewer_ext/serialtop.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "captureplayer.h"
+#include "capture/captureplayer.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "capturerecorder.h"
+#include "capture/capturerecorder.h"
 
 #include <algorithm>
 #include <cmath>

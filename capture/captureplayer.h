@@ -10,7 +10,7 @@
 
 #include <deque>
 
-#include "capturereader.h"
+#include "capture/capturereader.h"
 
 // Plays a capture file back as received chunks, in the GUI thread: at the recorded pace, at a
 // multiple of it, or as fast as the receiver takes them (speed 0). A receiver in another thread

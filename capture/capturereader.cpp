@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capturereader.h"
+#include "capture/capturereader.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capturerecorder.h"
+#include "capture/capturerecorder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-#include "fileclaim.h"
+#include "files/fileclaim.h"
 
 #include <cerrno>
 #include <chrono>

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "capturewriter.h"
-#include "fileclaim.h"
+#include "capture/capturewriter.h"
+#include "files/fileclaim.h"
 
 // Records received chunks into a capture file, in the GUI thread. Chunks carry their arrival
 // stamp (stamp(), taken where they arrived); the file is flushed twice a second, and a write

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capturewriter.h"
+#include "capture/capturewriter.h"
 
 #include <QtEndian>
 
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-#include "capturereader.h"
+#include "capture/capturereader.h"
 
 CaptureWriter::~CaptureWriter()
 {

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QString>
 
-#include "fileclaim.h"
+#include "files/fileclaim.h"
 
 // A file written under a temporary name in its own folder and given its name only when every
 // byte has reached the disk: a failed save leaves no file behind. The name is claimed when the

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 // Comma-separated text that spreadsheets, Python's csv module and pandas read as it is: one
 // header line, one line per row, a point as decimal separator whatever the locale, fields with a

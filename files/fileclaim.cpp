@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fileclaim.h"
+#include "files/fileclaim.h"
 
 #include <QFile>
 #include <QFileInfo>

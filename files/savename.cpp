@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "savename.h"
+#include "files/savename.h"
 
 QString SaveName::stamped(const QString &kindAndSuffix, const QDateTime &when)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chunkedinput.h"
+#include "fuzz/chunkedinput.h"
 
 ChunkedInput::ChunkedInput(const uint8_t *data, size_t size)
 {

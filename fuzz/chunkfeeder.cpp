@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chunkfeeder.h"
+#include "fuzz/chunkfeeder.h"
 
 #include <QMetaMethod>
 

@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-#include "graph_plotter.h"
+#include "viewer_ext/graph_plotter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chunkedinput.h"
-#include "heightdecoder.h"
+#include "fuzz/chunkedinput.h"
+#include "viewer/heightdecoder.h"
 
 namespace {
 

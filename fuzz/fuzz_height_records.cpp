@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chunkedinput.h"
-#include "chunkfeeder.h"
-#include "heightfeed.h"
-#include "mainwindow.h"
-#include "pacedupdate.h"
+#include "fuzz/chunkedinput.h"
+#include "fuzz/chunkfeeder.h"
+#include "pacing/pacedupdate.h"
+#include "viewer/heightfeed.h"
+#include "viewer/mainwindow.h"
 
 namespace {
 

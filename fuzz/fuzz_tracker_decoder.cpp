@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chunkedinput.h"
-#include "trackereventlog.h"
-#include "trackerframedecoder.h"
-#include "trackerreference.h"
+#include "fuzz/chunkedinput.h"
+#include "tests/support/trackereventlog.h"
+#include "tests/support/trackerreference.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chunkedinput.h"
-#include "chunkfeeder.h"
-#include "logline.h"
-#include "serialtop.h"
+#include "fuzz/chunkedinput.h"
+#include "fuzz/chunkfeeder.h"
+#include "serial/logline.h"
+#include "viewer_ext/serialtop.h"
 
 namespace {
 

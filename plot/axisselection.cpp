@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "axisselection.h"
+#include "plot/axisselection.h"
 
 #include <qcustomplot.h>
 

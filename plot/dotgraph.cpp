@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dotgraph.h"
+#include "plot/dotgraph.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fixedsubtickticker.h"
+#include "plot/fixedsubtickticker.h"
 
 FixedSubTickTicker::FixedSubTickTicker(int subTickCount)
     : subTicks(subTickCount)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "partialgraph.h"
+#include "plot/partialgraph.h"
 
-#include "plotlayer.h"
-#include "plotpaintbuffer.h"
+#include "plot/plotlayer.h"
+#include "plot/plotpaintbuffer.h"
 
 #include <cmath>
 #include <limits>

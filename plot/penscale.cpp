@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "penscale.h"
+#include "plot/penscale.h"
 
 #include <QEvent>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plotcontrol.h"
+#include "plot/plotcontrol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +17,8 @@
 
 #include <cmath>
 
-#include "atomicfile.h"
-#include "savename.h"
+#include "files/atomicfile.h"
+#include "files/savename.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plotframe.h"
+#include "plot/plotframe.h"
 
 #include <qcustomplot.h>
 
-#include "axisselection.h"
+#include "plot/axisselection.h"
 
 void PlotFrame::setUpBox(QCustomPlot *plot, const std::function<void(QCPAxis *)> &installTicker)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plotpaintbuffer.h"
+#include "plot/plotpaintbuffer.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plotwidget.h"
+#include "plot/plotwidget.h"
 
-#include "plotlayer.h"
-#include "plotpaintbuffer.h"
+#include "plot/plotlayer.h"
+#include "plot/plotpaintbuffer.h"
 
 PlotWidget::PlotWidget(QWidget *parent)
     : QCustomPlot(parent)

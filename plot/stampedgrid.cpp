@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stampedgrid.h"
+#include "plot/stampedgrid.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titledaxis.h"
+#include "plot/titledaxis.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "valuereadout.h"
+#include "plot/valuereadout.h"
 
 #include <QToolTip>
 

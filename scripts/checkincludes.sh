@@ -2,24 +2,28 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header of a module above its own: the modules form layers,
 # each of which may use only the layers below it (and itself). Folders of one layer are peers and
-# may not include each other. Headers are found by name: the includer's own folder first, then the
-# one module that has a header of that name.
+# may not include each other. Includes name their module from the project's root
+# ("serial/serialworker.h"); a bare name of one of our headers fails too, except in the sources
+# built once per program, which take the window's headers (mainwindow.h) from the program's folder.
 #
-#   scripts/checkincludes.sh        prints every upward include and exits 1 if there is one
+#   scripts/checkincludes.sh        prints every include that goes up or sideways, or names no
+#                                   module, and exits 1 if there is one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Lowest first.
 layers=(
     "serial files"
-    "capture"
-    "plot"
-    "shell"
+    "capture pacing"
+    "plot log"
+    "linkview"
+    "window"
     "viewer viewer_ext"
     "tools/devsim tools/decode tools/hexterm tools/icongen tools/screenshot"
     "tests"
     "bench fuzz"
 )
+per_program="tests/windows/ tools/screenshot/"
 
 declare -A layer_of
 for i in "${!layers[@]}"; do
@@ -44,6 +48,14 @@ module_of() { # file -> its module (the longest listed folder that holds it)
     echo "$best"
 }
 
+built_per_program() { # file
+    local dir
+    for dir in $per_program; do
+        case "$1" in "$dir"*) return 0 ;; esac
+    done
+    return 1
+}
+
 bad=0
 checked=0
 for module in "${!layer_of[@]}"; do
@@ -53,19 +65,27 @@ for module in "${!layer_of[@]}"; do
         checked=$((checked + 1))
         while IFS= read -r name; do
             [ -n "$name" ] || continue
-            [ -e "$(dirname "$file")/$name" ] && continue
-            candidates=${owners[${name##*/}]:-}
-            [ -n "$candidates" ] || continue # Qt, QCustomPlot, the system, generated files
-            ok=0
-            for owner in $candidates; do
-                if [ "$owner" = "$module" ] || [ "${layer_of[$owner]}" -lt "${layer_of[$module]}" ]; then ok=1; fi
-            done
-            if [ $ok = 0 ]; then
-                echo "$file includes \"$name\" from ${candidates% } (above or beside $module)"
+            if [[ $name != */* ]]; then
+                candidates=${owners[$name]:-}
+                [ -n "$candidates" ] || continue # Qt, QCustomPlot, the system, generated files
+                if built_per_program "$file" && [ "$(wc -w <<<"$candidates")" -gt 1 ]; then continue; fi
+                echo "$file includes \"$name\" without its module (${candidates% }/$name)"
+                bad=1
+                continue
+            fi
+            if [ ! -e "$name" ]; then
+                echo "$file includes \"$name\", which is not a path from the project's root"
+                bad=1
+                continue
+            fi
+            owner=$(module_of "$name")
+            [ -n "$owner" ] || continue
+            if [ "$owner" != "$module" ] && [ "${layer_of[$owner]}" -ge "${layer_of[$module]}" ]; then
+                echo "$file includes \"$name\" from $owner (above or beside $module)"
                 bad=1
             fi
         done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     done < <(find "$module" \( -name '*.h' -o -name '*.cpp' \) -not -path '*/corpus/*')
 done
-[ $bad = 0 ] && echo "checkincludes.sh: $checked files, no include goes up"
+[ $bad = 0 ] && echo "checkincludes.sh: $checked files, every include names its module and none goes up"
 exit $bad

@@ -8,10 +8,10 @@ lupdate=$(command -v lupdate || true)
 [ -x /usr/lib/qt5/bin/lupdate ] && lupdate=/usr/lib/qt5/bin/lupdate
 [ -n "$lupdate" ] || { echo "translations.sh: lupdate is missing (apt-get install qttools5-dev-tools)" >&2; exit 1; }
 # Each program's own texts, and one catalogue for the modules both programs share.
-for part in viewer_ext viewer "shared:files capture plot shell serial/linkmessages.cpp"; do
+for part in viewer_ext viewer "shared:files capture pacing plot log linkview window serial/linkmessages.cpp serial/logline.cpp"; do
     name=${part%%:*}
     folders=${part#*:}
     # shellcheck disable=SC2086
-    "$lupdate" -silent -no-obsolete -locations none -source-language ru_RU -target-language en_US \
+    "$lupdate" -silent -no-obsolete -I "$PWD" -locations none -source-language ru_RU -target-language en_US \
         $folders -ts "translations/${name}_en.ts"
 done

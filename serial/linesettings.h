@@ -2,7 +2,7 @@
 #ifndef LINESETTINGS_H
 #define LINESETTINGS_H
 
-#include "serialportsettings.h"
+#include "serial/serialportsettings.h"
 
 // The fixed line settings of the two devices: the tracker (viewer_ext) talks 8N2, the height
 // sensor (viewer) 8N1, both at 115200 baud without flow control.

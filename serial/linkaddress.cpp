@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "linkaddress.h"
+#include "serial/linkaddress.h"
 
 bool LinkAddress::isNetwork(const QString &name)
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "linkmessages.h"
+#include "serial/linkmessages.h"
 
 #include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QSerialPort>
 
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
 QString LinkMessages::openFailure(const QString &port, int kind, const QString &detail)
 {

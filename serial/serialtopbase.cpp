@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialtopbase.h"
+#include "serial/serialtopbase.h"
 
 #include <QMetaObject>
 #include <QThread>
 
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
 SerialTopBase::SerialTopBase()
     : QObject(nullptr)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
-#include "linkmessages.h"
+#include "serial/linkmessages.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,8 +25,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "linkaddress.h"
-#include "sockettuning.h"
+#include "serial/linkaddress.h"
+#include "serial/sockettuning.h"
 
 namespace {
 

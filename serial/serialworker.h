@@ -17,8 +17,8 @@ class QSocketNotifier;
 class QTcpSocket;
 class QTimer;
 
-#include "serialportsettings.h"
-#include "telnetcomport.h"
+#include "serial/serialportsettings.h"
+#include "serial/telnetcomport.h"
 
 // Owns one serial port and turns every outcome into a message on logInfo, logWarning or logError.
 // A port name "tcp://HOST:PORT" opens a TCP connection to a serial server instead, whose bytes go

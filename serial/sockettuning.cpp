@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sockettuning.h"
+#include "serial/sockettuning.h"
 
 #include <QTcpSocket>
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "telnetcomport.h"
+#include "serial/telnetcomport.h"
 
 #include <algorithm>
 #include <iterator>

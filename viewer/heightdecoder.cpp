@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heightdecoder.h"
+#include "viewer/heightdecoder.h"
 
 void HeightDecoder::feed(const char *data, int size, Sink &sink)
 {

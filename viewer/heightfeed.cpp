@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heightfeed.h"
+#include "viewer/heightfeed.h"
 
 HeightFeed::HeightFeed(QObject *parent)
     : QObject(parent)

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVector>
 
-#include "heightdecoder.h"
+#include "viewer/heightdecoder.h"
 
 // Drives a HeightDecoder for the window: times the pause that closes the last record of a burst
 // and reports resyncs at most once a second. Lives in the GUI thread with the window that feeds it.

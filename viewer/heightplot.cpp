@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heightplot.h"
+#include "viewer/heightplot.h"
 
 #include <QDateTime>
 
@@ -7,16 +7,16 @@
 
 #include <cmath>
 
-#include "axisselection.h"
-#include "fixedsubtickticker.h"
-#include "partialgraph.h"
-#include "penscale.h"
-#include "plotcontrol.h"
-#include "plotframe.h"
-#include "plotlayer.h"
-#include "plotwidget.h"
-#include "replotthrottle.h"
-#include "sweepstore.h"
+#include "plot/axisselection.h"
+#include "plot/fixedsubtickticker.h"
+#include "plot/partialgraph.h"
+#include "plot/penscale.h"
+#include "plot/plotcontrol.h"
+#include "plot/plotframe.h"
+#include "plot/plotlayer.h"
+#include "plot/plotwidget.h"
+#include "plot/replotthrottle.h"
+#include "viewer/sweepstore.h"
 
 HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent)
     : QObject(parent)

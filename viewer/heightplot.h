@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QString>
 
-#include "valuereadout.h"
+#include "plot/valuereadout.h"
 
 class PlotControl;
 class PlotWidget;

@@ -7,11 +7,11 @@
 #include <QString>
 #include <QVector>
 
-#include "heightplot.h"
-#include "linkcounters.h"
-#include "sweepcsv.h"
-#include "sweepstore.h"
-#include "windowshell.h"
+#include "serial/linkcounters.h"
+#include "viewer/heightplot.h"
+#include "viewer/sweepcsv.h"
+#include "viewer/sweepstore.h"
+#include "window/windowshell.h"
 
 class CaptureControls;
 class HeightFeed;

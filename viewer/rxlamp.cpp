@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "rxlamp.h"
+#include "viewer/rxlamp.h"
 
 #include <QAbstractButton>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialtop.h"
+#include "viewer/serialtop.h"
 
 #include <QMetaObject>
 
 #include <memory>
 
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
 SerialTop::SerialTop() = default;
 

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include "serialportsettings.h"
-#include "serialtopbase.h"
+#include "serial/serialportsettings.h"
+#include "serial/serialtopbase.h"
 
 // The viewer window's handle on the serial link. Lives in the worker thread; the public request
 // slots run in the caller's thread and only post the work there.

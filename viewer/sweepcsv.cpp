@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweepcsv.h"
+#include "viewer/sweepcsv.h"
 
-#include "csvwriter.h"
+#include "files/csvwriter.h"
 
 QStringList SweepCsv::header()
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweepstore.h"
+#include "viewer/sweepstore.h"
 
 SweepStore::SweepStore(int points)
     : points(points)

@@ -4,7 +4,7 @@
 
 #include <QVector>
 
-#include "sweepcsv.h"
+#include "viewer/sweepcsv.h"
 
 // The heights of the current sweep and of the one before it, with the time each arrived. A sweep
 // holds `points` records keyed 0, 1, 2, …; the record after a full sweep begins the next one,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_plotter.h"
+#include "viewer_ext/graph_plotter.h"
 
 #include <QDateTime>
 
@@ -8,19 +8,19 @@
 
 #include <qcustomplot.h>
 
-#include "axisselection.h"
-#include "dotgraph.h"
-#include "elapsedtimeticker.h"
-#include "fixedsubtickticker.h"
-#include "graphfile.h"
-#include "penscale.h"
-#include "plotcontrol.h"
-#include "plotframe.h"
-#include "plotwidget.h"
-#include "replotthrottle.h"
-#include "stampedgrid.h"
-#include "titledaxis.h"
-#include "valuereadout.h"
+#include "plot/axisselection.h"
+#include "plot/dotgraph.h"
+#include "plot/elapsedtimeticker.h"
+#include "plot/fixedsubtickticker.h"
+#include "plot/penscale.h"
+#include "plot/plotcontrol.h"
+#include "plot/plotframe.h"
+#include "plot/plotwidget.h"
+#include "plot/replotthrottle.h"
+#include "plot/stampedgrid.h"
+#include "plot/titledaxis.h"
+#include "plot/valuereadout.h"
+#include "viewer_ext/graphfile.h"
 
 namespace {
 

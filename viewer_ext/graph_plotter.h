@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "graphstore.h"
+#include "viewer_ext/graphstore.h"
 
 class QCustomPlot;
 class QCPAxis;

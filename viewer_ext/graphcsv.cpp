@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphcsv.h"
+#include "viewer_ext/graphcsv.h"
 
 #include <cmath>
 
-#include "csvwriter.h"
-#include "graphstore.h"
+#include "files/csvwriter.h"
+#include "viewer_ext/graphstore.h"
 
 QStringList GraphCsv::header()
 {

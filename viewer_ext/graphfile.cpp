@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphfile.h"
+#include "viewer_ext/graphfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "atomicfile.h"
+#include "files/atomicfile.h"
 
 namespace {
 

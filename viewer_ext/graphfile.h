@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "graphstore.h"
+#include "viewer_ext/graphstore.h"
 
 // The graph file pair: the text file for people and the binary file of 12-byte records
 // (slot, key, value) that can be read back. No plot here, only the files and their reports.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphstore.h"
+#include "viewer_ext/graphstore.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lastmeasurement.h"
+#include "viewer_ext/lastmeasurement.h"
 
 void LastMeasurement::header(qint64 ms)
 {

@@ -4,7 +4,7 @@
 
 #include <QVector>
 
-#include "graphcsv.h"
+#include "viewer_ext/graphcsv.h"
 
 // What the CSV export adds to the plot's points: the measurement being received (its header's
 // time and its objects) and the last result, as they arrive.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
-#include "commandline.h"
-#include "language.h"
-#include "loglimit.h"
-#include "mainwindow.h"
-#include "qtcompat.h"
+#include "log/loglimit.h"
+#include "serial/qtcompat.h"
+#include "viewer_ext/mainwindow.h"
+#include "window/commandline.h"
+#include "window/language.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
+#include "viewer_ext/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
@@ -10,24 +10,25 @@
 #include <QMenu>
 #include <QTableWidgetItem>
 
-#include "capturecontrols.h"
-#include "captureplayer.h"
-#include "graph_plotter.h"
-#include "language.h"
-#include "linesettings.h"
-#include "linkcontroller.h"
-#include "logpane.h"
-#include "plotcontrol.h"
-#include "plotmenu.h"
-#include "resultlabel.h"
-#include "runreport.h"
-#include "savename.h"
-#include "screenfit.h"
-#include "serialtop.h"
-#include "staleview.h"
-#include "statusline.h"
-#include "trackertablefeed.h"
-#include "windowshell.h"
+#include "capture/captureplayer.h"
+#include "files/savename.h"
+#include "linkview/capturecontrols.h"
+#include "linkview/linkcontroller.h"
+#include "linkview/staleview.h"
+#include "linkview/statusline.h"
+#include "log/logpane.h"
+#include "pacing/runreport.h"
+#include "plot/plotcontrol.h"
+#include "plot/replotthrottle.h"
+#include "serial/linesettings.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/resultlabel.h"
+#include "viewer_ext/serialtop.h"
+#include "viewer_ext/trackertablefeed.h"
+#include "window/language.h"
+#include "window/plotmenu.h"
+#include "window/screenfit.h"
+#include "window/windowshell.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "graphcsv.h"
-#include "graphfile.h"
-#include "lastmeasurement.h"
-#include "plotsession.h"
-#include "trackertablefeed.h"
-#include "windowshell.h"
+#include "viewer_ext/graphcsv.h"
+#include "viewer_ext/graphfile.h"
+#include "viewer_ext/lastmeasurement.h"
+#include "viewer_ext/plotsession.h"
+#include "viewer_ext/trackertablefeed.h"
+#include "window/windowshell.h"
 
 class CaptureControls;
 class ResultLabel;

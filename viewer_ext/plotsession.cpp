@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plotsession.h"
+#include "viewer_ext/plotsession.h"
 
 PlotSession::PlotSession(qint64 pointLimit)
     : limit(pointLimit)

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "resultlabel.h"
+#include "viewer_ext/resultlabel.h"
 
 #include <QLabel>
 
-#include "pacedupdate.h"
-#include "steadylabel.h"
+#include "pacing/pacedupdate.h"
+#include "pacing/steadylabel.h"
 
 namespace {
 
@@ -16,13 +16,13 @@ QString fixed(float value, int decimals)
 
 } // namespace
 
-ResultLabel::ResultLabel(QLabel *label, ReplotThrottle *pictures, QObject *parent)
+ResultLabel::ResultLabel(QLabel *label, PicturePace *pace, QObject *parent)
     : QObject(parent)
     , label(label)
 {
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(resultText(88888, -88.8f, 888)) + 8);
     update = new PacedUpdate(
-            pictures,
+            pace,
             [this] {
                 if (this->label)
                     SteadyLabel::setText(this->label, resultText(resultR, resultV, resultSnr));

@@ -8,7 +8,7 @@
 
 class PacedUpdate;
 class QLabel;
-class ReplotThrottle;
+class PicturePace;
 
 // The large result label: the last result before each picture, a burst of results read as one.
 // It is as wide as the widest result from the start, so that nothing moves when results arrive
@@ -18,7 +18,7 @@ class ResultLabel : public QObject
     Q_OBJECT
 
 public:
-    ResultLabel(QLabel *label, ReplotThrottle *pictures, QObject *parent = nullptr);
+    ResultLabel(QLabel *label, PicturePace *pace, QObject *parent = nullptr);
 
     // Shown with the next picture.
     void show(float r, float v, float snr);

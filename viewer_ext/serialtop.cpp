@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialtop.h"
+#include "viewer_ext/serialtop.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -8,10 +8,10 @@
 #include <chrono>
 #include <iterator>
 
-#include "linesettings.h"
-#include "logline.h"
-#include "qtcompat.h"
-#include "serialworker.h"
+#include "serial/linesettings.h"
+#include "serial/logline.h"
+#include "serial/qtcompat.h"
+#include "serial/serialworker.h"
 
 
 SerialTop::SerialTop()

@@ -8,9 +8,9 @@
 #include <QString>
 #include <QVector>
 
-#include "linkcounters.h"
-#include "serialtopbase.h"
-#include "trackerframedecoder.h"
+#include "serial/linkcounters.h"
+#include "serial/serialtopbase.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 class QTimer;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trackerframedecoder.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trackertablefeed.h"
+#include "viewer_ext/trackertablefeed.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
-#include "pacedupdate.h"
+#include "pacing/pacedupdate.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ QString fixed(float value, int decimals)
 
 } // namespace
 
-TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent)
+TrackerTableFeed::TrackerTableFeed(const std::vector<TrackerRow> &rows, PicturePace *pace, QObject *parent)
     : QObject(parent)
     , rows(rows)
     , pending(rows.size())
     , update(new PacedUpdate(
-              throttle, [this] { apply(); }, this))
+              pace, [this] { apply(); }, this))
 {
 }
 

@@ -11,7 +11,7 @@
 class PacedUpdate;
 class QTableWidget;
 class QTableWidgetItem;
-class ReplotThrottle;
+class PicturePace;
 
 // The four table items of one tracker row; the table owns them.
 struct TrackerRow
@@ -33,7 +33,7 @@ class TrackerTableFeed : public QObject
     Q_OBJECT
 
 public:
-    TrackerTableFeed(const std::vector<TrackerRow> &rows, ReplotThrottle *throttle, QObject *parent = nullptr);
+    TrackerTableFeed(const std::vector<TrackerRow> &rows, PicturePace *pace, QObject *parent = nullptr);
 
     // Gives the table its four headed columns ("id", "r", "v", "snr") and `rowCount` rows of
     // empty items, stretched to the table's size; the items of each row, top to bottom.

@@ -5,11 +5,11 @@
 #include <QtEndian>
 
 
-#include "capturereader.h"
-#include "capturerecorder.h"
-#include "capturewriter.h"
-#include "filesizelimit.h"
-#include "smalldisk.h"
+#include "capture/capturereader.h"
+#include "capture/capturerecorder.h"
+#include "capture/capturewriter.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/smalldisk.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "capturereader.h"
-#include "capturerecorder.h"
+#include "capture/capturereader.h"
+#include "capture/capturerecorder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "atomicfile.h"
-#include "filesizelimit.h"
+#include "files/atomicfile.h"
+#include "tests/support/filesizelimit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "csvwriter.h"
-#include "filesizelimit.h"
+#include "files/csvwriter.h"
+#include "tests/support/filesizelimit.h"
 
 class tst_CsvWriter : public QObject
 {

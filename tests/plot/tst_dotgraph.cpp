@@ -6,7 +6,7 @@
 
 #include <qcustomplot.h>
 
-#include "dotgraph.h"
+#include "plot/dotgraph.h"
 
 class tst_DotGraph : public QObject
 {

@@ -8,9 +8,9 @@
 
 #include <qcustomplot.h>
 
-#include "partialgraph.h"
-#include "plotlayer.h"
-#include "plotwidget.h"
+#include "plot/partialgraph.h"
+#include "plot/plotlayer.h"
+#include "plot/plotwidget.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <qcustomplot.h>
 
-#include "fixedsubtickticker.h"
-#include "plotwidget.h"
-#include "stampedgrid.h"
+#include "plot/fixedsubtickticker.h"
+#include "plot/plotwidget.h"
+#include "plot/stampedgrid.h"
 
 class tst_StampedGrid : public QObject
 {

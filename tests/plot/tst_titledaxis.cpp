@@ -5,8 +5,8 @@
 
 #include <qcustomplot.h>
 
-#include "plotwidget.h"
-#include "titledaxis.h"
+#include "plot/plotwidget.h"
+#include "plot/titledaxis.h"
 
 namespace {
 

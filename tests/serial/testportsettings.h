@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
 // The device's line settings (8 data bits, no parity, two stop bits) on the named port.
 inline serialPortSettings_t settingsFor(const QString &name, qint32 baud = 115200)

@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "serialworker.h"
-#include "silentserver.h"
+#include "serial/serialworker.h"
+#include "tests/support/silentserver.h"
 
 class tst_LimitsNetworkPort : public QObject
 {

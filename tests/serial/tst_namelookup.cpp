@@ -14,7 +14,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-#include "serialworker.h"
+#include "serial/serialworker.h"
 
 class tst_NameLookup : public QObject
 {

@@ -11,11 +11,11 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "linkaddress.h"
-#include "portlist.h"
-#include "serialworker.h"
-#include "silentserver.h"
-#include "telnetcomport.h"
+#include "serial/linkaddress.h"
+#include "serial/portlist.h"
+#include "serial/serialworker.h"
+#include "serial/telnetcomport.h"
+#include "tests/support/silentserver.h"
 
 class tst_NetworkPort : public QObject
 {

@@ -6,8 +6,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "serialworker.h"
-#include "telnetcomport.h"
+#include "serial/serialworker.h"
+#include "serial/telnetcomport.h"
 
 class tst_TelnetComPort : public QObject
 {

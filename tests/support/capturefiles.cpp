@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capturefiles.h"
+#include "tests/support/capturefiles.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 
-#include "capturereader.h"
-#include "capturewriter.h"
+#include "capture/capturereader.h"
+#include "capture/capturewriter.h"
 
 namespace CaptureFiles {
 

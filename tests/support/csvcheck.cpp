@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "csvcheck.h"
+#include "tests/support/csvcheck.h"
 
 #include <QJsonDocument>
 #include <QProcess>

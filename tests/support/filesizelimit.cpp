@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "filesizelimit.h"
+#include "tests/support/filesizelimit.h"
 
 #include <csignal>
 

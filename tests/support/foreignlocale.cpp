@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "foreignlocale.h"
+#include "tests/support/foreignlocale.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frameerrors.h"
+#include "tests/support/frameerrors.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processusage.h"
+#include "tests/support/processusage.h"
 
 #include <QElapsedTimer>
 #include <QFile>

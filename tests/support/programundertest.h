@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "devicemodel.h"
+#include "tools/devsim/devicemodel.h"
 
 // The window of the program a test binary is built against; each binary links one program's
 // library, so the name binds to that program's class.

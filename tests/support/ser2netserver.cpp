@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ser2netserver.h"
+#include "tests/support/ser2netserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +9,7 @@
 #include <QTextStream>
 #include <QThread>
 
-#include "silentserver.h"
+#include "tests/support/silentserver.h"
 
 Ser2NetServer::Ser2NetServer(Protocol protocol, const QString &settings)
     : protocol(protocol)

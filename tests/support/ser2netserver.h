@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "virtualserialline.h"
+#include "tests/support/virtualserialline.h"
 
 // A serial server as an operator runs one: ser2net on 127.0.0.1, serving one end of a socat
 // pseudo-terminal pair on a free TCP port, raw or with the telnet COM-port control option

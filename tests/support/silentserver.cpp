@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "silentserver.h"
+#include "tests/support/silentserver.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

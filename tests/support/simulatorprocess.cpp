@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "simulatorprocess.h"
+#include "tests/support/simulatorprocess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

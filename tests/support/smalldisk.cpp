@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "smalldisk.h"
+#include "tests/support/smalldisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "filesizelimit.h"
+#include "tests/support/filesizelimit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "trackerframedecoder.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 // What the streaming decoder reports, in the reference scan's notation; a frame passed on as
 // decoded that is not valid is written 'X', so that it can never match.

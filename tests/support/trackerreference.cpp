@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trackerreference.h"
+#include "tests/support/trackerreference.h"
 
 QByteArray trackerReferenceScan(const QByteArray &stream)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "virtualserialline.h"
+#include "tests/support/virtualserialline.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowprobe.h"
+#include "tests/support/windowprobe.h"
 
 #include <QRegularExpression>
 #include <QTextEdit>

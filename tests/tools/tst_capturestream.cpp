@@ -4,7 +4,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include "capturestream.h"
+#include "tools/decode/capturestream.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "capturerecorder.h"
-#include "capturewriter.h"
-#include "deviceframes.h"
-#include "foreignlocale.h"
-#include "virtualserialline.h"
+#include "capture/capturerecorder.h"
+#include "capture/capturewriter.h"
+#include "tests/support/foreignlocale.h"
+#include "tests/support/virtualserialline.h"
+#include "tools/devsim/deviceframes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "capturewriter.h"
-#include "deviceframes.h"
+#include "capture/capturewriter.h"
+#include "tools/devsim/deviceframes.h"
 
 class tst_LimitsSimulator : public QObject
 {

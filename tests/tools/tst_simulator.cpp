@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "capturewriter.h"
-#include "deviceframes.h"
-#include "silentserver.h"
-#include "simoptions.h"
+#include "capture/capturewriter.h"
+#include "tests/support/silentserver.h"
+#include "tools/devsim/deviceframes.h"
+#include "tools/devsim/simoptions.h"
 
 class tst_Simulator : public QObject
 {

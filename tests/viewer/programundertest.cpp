@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // viewer as the tests built once per program see it.
-#include "programundertest.h"
+#include "tests/support/programundertest.h"
 
-#include "deviceframes.h"
-#include "mainwindow.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer/mainwindow.h"
 
 namespace {
 

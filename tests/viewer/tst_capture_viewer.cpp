@@ -8,19 +8,19 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "capturecontrols.h"
-#include "capturefiles.h"
-#include "captureplayer.h"
-#include "capturereader.h"
-#include "capturerecorder.h"
-#include "capturewriter.h"
-#include "deviceframes.h"
-#include "heightdecoder.h"
-#include "heightfeed.h"
-#include "mainwindow.h"
-#include "simulatorprocess.h"
-#include "statusline.h"
-#include "virtualserialline.h"
+#include "capture/captureplayer.h"
+#include "capture/capturereader.h"
+#include "capture/capturerecorder.h"
+#include "capture/capturewriter.h"
+#include "linkview/capturecontrols.h"
+#include "linkview/statusline.h"
+#include "tests/support/capturefiles.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/virtualserialline.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer/heightdecoder.h"
+#include "viewer/heightfeed.h"
+#include "viewer/mainwindow.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <qcustomplot.h>
 
-#include "mainwindow.h"
-#include "simulatorprocess.h"
-#include "virtualserialline.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/virtualserialline.h"
+#include "viewer/mainwindow.h"
 
 class tst_E2EViewer : public QObject
 {

@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "deviceframes.h"
-#include "heightdecoder.h"
-#include "heightfeed.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer/heightdecoder.h"
+#include "viewer/heightfeed.h"
 
 namespace {
 

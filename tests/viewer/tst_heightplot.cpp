@@ -10,12 +10,12 @@
 
 #include <memory>
 
-#include "heightplot.h"
-#include "plotcontrol.h"
-#include "plotwidget.h"
-#include "replotthrottle.h"
-#include "sweepstore.h"
-#include "valuereadout.h"
+#include "plot/plotcontrol.h"
+#include "plot/plotwidget.h"
+#include "plot/replotthrottle.h"
+#include "plot/valuereadout.h"
+#include "viewer/heightplot.h"
+#include "viewer/sweepstore.h"
 
 namespace {
 

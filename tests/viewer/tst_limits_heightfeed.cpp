@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "deviceframes.h"
-#include "heightfeed.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer/heightfeed.h"
 
 class tst_LimitsHeightFeed : public QObject
 {

@@ -13,17 +13,17 @@
 
 #include <qcustomplot.h>
 
-#include "csvcheck.h"
-#include "deviceframes.h"
-#include "foreignlocale.h"
-#include "heightdecoder.h"
-#include "heightfeed.h"
-#include "mainwindow.h"
-#include "plotcontrol.h"
-#include "replotthrottle.h"
-#include "smalldisk.h"
-#include "valuereadout.h"
-#include "windowprobe.h"
+#include "plot/plotcontrol.h"
+#include "plot/replotthrottle.h"
+#include "plot/valuereadout.h"
+#include "tests/support/csvcheck.h"
+#include "tests/support/foreignlocale.h"
+#include "tests/support/smalldisk.h"
+#include "tests/support/windowprobe.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer/heightdecoder.h"
+#include "viewer/heightfeed.h"
+#include "viewer/mainwindow.h"
 
 class tst_PlotControlViewer : public QObject
 {

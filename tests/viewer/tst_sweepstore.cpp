@@ -2,7 +2,7 @@
 // viewer's sweeps without a window: where a sweep ends, what the previous one keeps, clearing.
 #include <QtTest>
 
-#include "sweepstore.h"
+#include "viewer/sweepstore.h"
 
 class tst_SweepStore : public QObject
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphfilefixture.h"
+#include "tests/viewer_ext/graphfilefixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "graphfile.h"
+#include "viewer_ext/graphfile.h"
 
 GraphFileFixture::GraphFileFixture()
     : previousDir(QDir::currentPath())

@@ -9,7 +9,7 @@
 
 #include <qcustomplot.h>
 
-#include "graph_plotter.h"
+#include "viewer_ext/graph_plotter.h"
 
 // A plotter on a plot of its own, with a temporary folder made the current one (saves go to
 // "!!log" there); the previous folder is current again once it is gone.

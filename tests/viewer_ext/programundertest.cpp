@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext as the tests built once per program see it.
-#include "programundertest.h"
+#include "tests/support/programundertest.h"
 
-#include "deviceframes.h"
-#include "graph_plotter.h"
-#include "mainwindow.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/mainwindow.h"
 #include "qcustomplot.h"
 
 namespace {

@@ -1,30 +1,101 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // viewer_ext's recording and replay of the received bytes, through the real window: a session
 // recorded live from the simulator over a socat line, played back into a fresh window, and a replay
-// beside the live link.
+// beside the live link; files that are not a plain session: damaged and foreign files, times and
+// waits at the ends of what a recording holds, megabyte chunks; and the recording menu.
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QList>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopedPointer>
 #include <QSignalSpy>
+#include <QString>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
-#include "capturecontrols.h"
-#include "capturefiles.h"
-#include "captureplayer.h"
-#include "capturereader.h"
-#include "capturerecorder.h"
-#include "deviceframes.h"
-#include "extreplayfixture.h"
-#include "frameerrors.h"
-#include "graph_plotter.h"
-#include "mainwindow.h"
-#include "simulatorprocess.h"
-#include "statusline.h"
-#include "virtualserialline.h"
-#include "windowprobe.h"
+#include <limits>
+
+#include "capture/captureplayer.h"
+#include "capture/capturereader.h"
+#include "capture/capturerecorder.h"
+#include "capture/capturewriter.h"
+#include "linkview/capturecontrols.h"
+#include "linkview/statusline.h"
+#include "tests/support/capturefiles.h"
+#include "tests/support/frameerrors.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/virtualserialline.h"
+#include "tests/support/windowprobe.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/mainwindow.h"
+
+// Real viewer_ext windows for the recording and replay tests, derived from beside QObject: a
+// temporary folder for the recordings, and windows shown on demand and all deleted in cleanup.
+class ExtReplayFixture
+{
+public:
+    template<typename T>
+    static T *child(QWidget *window, const char *name)
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+    static QString logText(MainWindow *window);
+
+protected:
+    // Call from init() and cleanup().
+    void makeFolder();
+    void deleteWindows();
+
+    MainWindow *newWindow();
+    // Replays the file into the window; true once the replay has finished.
+    bool replayAll(MainWindow *window, const QString &file, double speed = 0);
+
+    QScopedPointer<QTemporaryDir> dir;
+    QList<MainWindow *> windows;
+};
+
+void ExtReplayFixture::makeFolder()
+{
+    dir.reset(new QTemporaryDir);
+}
+
+void ExtReplayFixture::deleteWindows()
+{
+    qDeleteAll(windows);
+    windows.clear();
+}
+
+MainWindow *ExtReplayFixture::newWindow()
+{
+    auto *window = new MainWindow;
+    windows << window;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("window not exposed");
+    return window;
+}
+
+bool ExtReplayFixture::replayAll(MainWindow *window, const QString &file, double speed)
+{
+    CapturePlayer *player = window->capture()->player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    window->replay(file, speed);
+    if (!player->isPlaying() && done.isEmpty())
+        return false;
+    return done.count() == 1 || done.wait(20000);
+}
+
+QString ExtReplayFixture::logText(MainWindow *window)
+{
+    return child<QTextEdit>(window, "textEdit_log")->toPlainText();
+}
 
 namespace {
 
@@ -65,6 +136,20 @@ Seen seen(MainWindow *window)
 
 } // namespace
 
+namespace {
+
+QStringList qtWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        qtWarnings << text;
+    previousHandler(type, context, text);
+}
+
+} // namespace
+
 class tst_CaptureViewerExt : public QObject, private ExtReplayFixture
 {
     Q_OBJECT
@@ -78,6 +163,11 @@ private slots:
     void replayAndLinkExcludeEachOther();
     void replayEndsTheRecordingAfterTheLinksLastBytes();
     void resultsOnTheirWayDoNotStartTheNextPlot();
+    void damagedAndForeignFiles();
+    void menuFollowsTheState();
+    void extremeTimesAndWaits_data();
+    void extremeTimesAndWaits();
+    void largeChunksShowInTheLog();
 
 private:
     // A recording of `count` results a tenth of a second apart, the distances counting up from
@@ -354,6 +444,159 @@ void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 5);
     QVERIFY(!window->graphPlotter()->Values(0).contains(300.0));
+}
+
+void tst_CaptureViewerExt::damagedAndForeignFiles()
+{
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->capture()->player();
+
+    const QString raw = dir->filePath(QStringLiteral("raw.bin"));
+    QFile f(raw);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(DeviceFrames::result(1, 20, 100, 0));
+    f.close();
+    window->replay(raw, 0);
+    QVERIFY(!player->isPlaying());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Не удалось открыть запись %1: not a capture file").arg(raw)));
+
+    const QString cut = dir->filePath(QStringLiteral("cut.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(cut, 1700000000000));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writer.write(i * 1000, DeviceFrames::result(1, 20, 100 + i, 0)));
+    QVERIFY(writer.close());
+    QFile c(cut);
+    QVERIFY(c.open(QIODevice::ReadWrite));
+    QVERIFY(c.resize(c.size() - 3));
+    c.close();
+    QVERIFY(replayAll(window, cut));
+    QTRY_COMPARE(window->graphPlotter()->Values(0), (QVector<double>{100, 101}));
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение остановлено на повреждении файла")));
+    QVERIFY(logText(window).contains(QStringLiteral("record 3 at byte")));
+}
+
+void tst_CaptureViewerExt::menuFollowsTheState()
+{
+    MainWindow *window = newWindow();
+    // In the menu bar, before the help menu.
+    const QList<QAction *> top = window->menuBar()->actions();
+    QVERIFY(top.size() >= 2);
+    QCOMPARE(top.at(top.size() - 2)->menu(), window->capture()->menu());
+    QCOMPARE(top.at(top.size() - 2)->text(), QStringLiteral("&Запись"));
+    QMap<QString, QAction *> actions;
+    for (QAction *a : window->capture()->menu()->actions())
+        actions.insert(a->text(), a);
+    QAction *record = actions.value(QStringLiteral("Записывать принятые байты…"));
+    QAction *stopRecord = actions.value(QStringLiteral("Остановить запись"));
+    QAction *open = actions.value(QStringLiteral("Открыть запись…"));
+    QAction *stopReplay = actions.value(QStringLiteral("Остановить воспроизведение"));
+    QAction *speeds = actions.value(QStringLiteral("Скорость воспроизведения"));
+    QVERIFY(record && stopRecord && open && stopReplay && speeds && speeds->menu());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled() && open->isEnabled() && !stopReplay->isEnabled());
+
+    CaptureRecorder *recorder = window->capture()->recorder();
+    QVERIFY(recorder->start(dir->filePath(QStringLiteral("m.vcap"))));
+    QVERIFY(!record->isEnabled() && stopRecord->isEnabled());
+    stopRecord->trigger();
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(record->isEnabled() && !stopRecord->isEnabled());
+
+    // The speed menu: one choice at a time; a speed from the command line joins it.
+    QStringList speedTexts;
+    for (QAction *a : speeds->menu()->actions())
+        speedTexts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    QCOMPARE(speedTexts, (QStringList{"Как записано (×1) *", "×2", "×5", "×10", "×100", "Сразу целиком"}));
+    speeds->menu()->actions().last()->trigger();
+    QCOMPARE(window->capture()->replaySpeed(), 0.0);
+
+    const QString file = dir->filePath(QStringLiteral("slow.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, 0));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(5000000, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+    window->replay(file, 0.5);
+    QCOMPARE(speeds->menu()->actions().last()->text(), QStringLiteral("×0.5"));
+    QVERIFY(speeds->menu()->actions().last()->isChecked());
+    QVERIFY(stopReplay->isEnabled());
+    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), 1);
+    stopReplay->trigger();
+    QVERIFY(!window->capture()->player()->isPlaying());
+    QVERIFY(!stopReplay->isEnabled());
+    QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
+    QCOMPARE(window->graphPlotter()->Values(0).size(), 1);
+}
+
+void tst_CaptureViewerExt::extremeTimesAndWaits_data()
+{
+    QTest::addColumn<qint64>("startMs");
+    QTest::addColumn<qint64>("secondMicros");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("pointsShown");
+    QTest::addColumn<bool>("stillPlaying");
+    QTest::addColumn<QString>("logPart");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000000;
+    QTest::addRow("start at the lowest 64-bit time")
+            << std::numeric_limits<qint64>::min() << qint64(1000) << 0.0 << 0 << false << "время её начала";
+    QTest::addRow("start at the highest 64-bit time")
+            << std::numeric_limits<qint64>::max() << qint64(1000) << 0.0 << 0 << false << "время её начала";
+    QTest::addRow("a record beyond the year 9999")
+            << now << std::numeric_limits<qint64>::max() / 2 << 0.0 << 1 << false << "время записи вне лет 1-9999";
+    QTest::addRow("a gap of 30 days as recorded") << now << 30 * day << 1.0 << 1 << true << "скорость ×1";
+    QTest::addRow("speed 1e-9") << now << qint64(1000) << 1e-9 << 1 << true << "скорость ×1e-09";
+}
+
+// Times a 64-bit recording can hold but no window can show are refused with a line; waits longer
+// than a timer can take, from a long gap or a slow speed, are waited in steps.
+void tst_CaptureViewerExt::extremeTimesAndWaits()
+{
+    QFETCH(qint64, startMs);
+    QFETCH(qint64, secondMicros);
+    QFETCH(double, speed);
+    QFETCH(int, pointsShown);
+    QFETCH(bool, stillPlaying);
+    QFETCH(QString, logPart);
+    const QString file = dir->filePath(QStringLiteral("extreme.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(file, startMs));
+    QVERIFY(writer.write(0, DeviceFrames::result(1, 20, 100, 0)));
+    QVERIFY(writer.write(secondMicros, DeviceFrames::result(1, 20, 101, 0)));
+    QVERIFY(writer.close());
+
+    qtWarnings.clear();
+    previousHandler = qInstallMessageHandler(keepWarnings);
+    MainWindow *window = newWindow();
+    CapturePlayer *player = window->capture()->player();
+    window->replay(file, speed);
+    QTRY_VERIFY2(logText(window).contains(logPart), qPrintable(logText(window)));
+    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
+    QTest::qWait(CapturePlayer::longestWaitMs + 300);
+    QCOMPARE(player->isPlaying(), stillPlaying);
+    QCOMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
+    player->stop();
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(qtWarnings.filter(QStringLiteral("Timer")).isEmpty(), qPrintable(qtWarnings.join(QLatin1Char('\n'))));
+}
+
+// Forty chunks of a megabyte of noise, all at once with the byte log on: each chunk's line shows
+// its first bytes and its size.
+void tst_CaptureViewerExt::largeChunksShowInTheLog()
+{
+    const QString file = dir->filePath(QStringLiteral("large.vcap"));
+    const int chunks = 40;
+    QString error;
+    QVERIFY2(CaptureFiles::writeNoise(file, chunks, &error), qPrintable(error));
+
+    MainWindow *window = newWindow();
+    child<QCheckBox>(window, "checkBox_LogRxByte")->click();
+    CapturePlayer *player = window->capture()->player();
+    QSignalSpy done(player, &CapturePlayer::finished);
+    QVERIFY(done.isValid());
+    window->replay(file, 0);
+    QVERIFY(done.wait(120000));
+    QTRY_COMPARE(logText(window).count(QStringLiteral("… (1048576 байт)")), chunks);
 }
 
 QTEST_MAIN(tst_CaptureViewerExt)

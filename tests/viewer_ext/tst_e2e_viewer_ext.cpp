@@ -12,14 +12,14 @@
 
 #include <qcustomplot.h>
 
-#include "deviceframes.h"
-#include "frameerrors.h"
-#include "graph_plotter.h"
-#include "mainwindow.h"
-#include "replotthrottle.h"
-#include "simulatorprocess.h"
-#include "trackerreference.h"
-#include "virtualserialline.h"
+#include "plot/replotthrottle.h"
+#include "tests/support/frameerrors.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/trackerreference.h"
+#include "tests/support/virtualserialline.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/mainwindow.h"
 
 class tst_E2EViewerExt : public QObject
 {

@@ -6,9 +6,9 @@
 
 #include <qcustomplot.h>
 
-#include "elapsedtimeticker.h"
-#include "graph_plotter.h"
-#include "windowprobe.h"
+#include "plot/elapsedtimeticker.h"
+#include "tests/support/windowprobe.h"
+#include "viewer_ext/graph_plotter.h"
 
 namespace {
 

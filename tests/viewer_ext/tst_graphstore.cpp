@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "graphstore.h"
+#include "viewer_ext/graphstore.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "graph_plotter.h"
-#include "graphfile.h"
-#include "graphfilefixture.h"
+#include "tests/viewer_ext/graphfilefixture.h"
+#include "viewer_ext/graph_plotter.h"
+#include "viewer_ext/graphfile.h"
 
 class tst_LimitsGraphFiles : public QObject
 {

@@ -2,7 +2,7 @@
 // When viewer_ext's time plot starts over, without a window.
 #include <QtTest>
 
-#include "plotsession.h"
+#include "viewer_ext/plotsession.h"
 
 class tst_PlotSession : public QObject
 {

@@ -4,10 +4,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "deviceframes.h"
-#include "trackereventlog.h"
-#include "trackerframedecoder.h"
-#include "trackerreference.h"
+#include "tests/support/trackereventlog.h"
+#include "tests/support/trackerreference.h"
+#include "tools/devsim/deviceframes.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 namespace {
 

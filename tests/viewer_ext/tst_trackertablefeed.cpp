@@ -3,9 +3,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "mainwindow.h"
-#include "replotthrottle.h"
-#include "trackertablefeed.h"
+#include "plot/replotthrottle.h"
+#include "viewer_ext/mainwindow.h"
+#include "viewer_ext/trackertablefeed.h"
 
 namespace {
 

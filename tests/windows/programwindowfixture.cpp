@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "programwindowfixture.h"
+#include "tests/windows/programwindowfixture.h"
 
 #include <QComboBox>
 #include <QTextEdit>
 #include <QtTest>
 
-#include "programundertest.h"
-#include "windowprobe.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/windowprobe.h"
 
 void ProgramWindowFixture::openWindow()
 {

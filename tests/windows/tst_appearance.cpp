@@ -23,16 +23,16 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "capturecontrols.h"
-#include "captureplayer.h"
-#include "capturerecorder.h"
-#include "contrast.h"
-#include "deviceframes.h"
+#include "capture/captureplayer.h"
+#include "capture/capturerecorder.h"
+#include "linkview/capturecontrols.h"
+#include "log/contrast.h"
+#include "tools/devsim/deviceframes.h"
 #include "mainwindow.h"
-#include "plotcontrol.h"
-#include "programundertest.h"
-#include "statusline.h"
-#include "virtualserialline.h"
+#include "linkview/statusline.h"
+#include "plot/plotcontrol.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/virtualserialline.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <atomic>
 #include <thread>
 
-#include "loglimit.h"
-#include "processusage.h"
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "silentserver.h"
+#include "log/loglimit.h"
+#include "tests/support/processusage.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/silentserver.h"
+#include "tests/windows/programwindowfixture.h"
 
 namespace {
 

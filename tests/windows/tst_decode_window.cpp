@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "capturecontrols.h"
-#include "captureplayer.h"
-#include "capturewriter.h"
-#include "devicemodel.h"
-#include "faultinjector.h"
+#include "capture/captureplayer.h"
+#include "capture/capturewriter.h"
+#include "linkview/capturecontrols.h"
+#include "tools/devsim/devicemodel.h"
+#include "tools/devsim/faultinjector.h"
 #include "mainwindow.h"
-#include "programundertest.h"
-#include "statusline.h"
+#include "linkview/statusline.h"
+#include "tests/support/programundertest.h"
 
 class tst_DecodeWindow : public QObject
 {

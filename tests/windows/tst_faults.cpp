@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "deviceframes.h"
-#include "loglimit.h"
+#include "log/loglimit.h"
+#include "tools/devsim/deviceframes.h"
 #include "mainwindow.h"
-#include "processusage.h"
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "statusline.h"
-#include "virtualserialline.h"
-#include "windowprobe.h"
+#include "linkview/statusline.h"
+#include "tests/support/processusage.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/virtualserialline.h"
+#include "tests/support/windowprobe.h"
+#include "tests/windows/programwindowfixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "language.h"
+#include "window/language.h"
 #include "mainwindow.h"
-#include "programundertest.h"
+#include "tests/support/programundertest.h"
 #include "qcustomplot.h"
-#include "statusline.h"
+#include "linkview/statusline.h"
 
 class tst_Language : public QObject
 {

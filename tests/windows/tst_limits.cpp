@@ -12,18 +12,18 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "autoreconnect.h"
-#include "capturecontrols.h"
-#include "capturefiles.h"
-#include "captureplayer.h"
+#include "capture/captureplayer.h"
+#include "linkview/autoreconnect.h"
+#include "linkview/capturecontrols.h"
+#include "tests/support/capturefiles.h"
 #include "mainwindow.h"
-#include "processusage.h"
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "silentserver.h"
-#include "statusline.h"
-#include "virtualserialline.h"
-#include "windowprobe.h"
+#include "linkview/statusline.h"
+#include "tests/support/processusage.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/silentserver.h"
+#include "tests/support/virtualserialline.h"
+#include "tests/support/windowprobe.h"
+#include "tests/windows/programwindowfixture.h"
 
 namespace {
 

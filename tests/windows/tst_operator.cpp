@@ -15,16 +15,16 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "autoreconnect.h"
-#include "deviceframes.h"
+#include "linkview/autoreconnect.h"
+#include "tools/devsim/deviceframes.h"
 #include "mainwindow.h"
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "simulatorprocess.h"
-#include "statusline.h"
-#include "virtualserialline.h"
-#include "windowactions.h"
-#include "windowprobe.h"
+#include "linkview/statusline.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/virtualserialline.h"
+#include "tests/support/windowprobe.h"
+#include "tests/windows/programwindowfixture.h"
+#include "window/windowactions.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "autoreconnect.h"
-#include "deviceframes.h"
-#include "loglimit.h"
+#include "linkview/autoreconnect.h"
+#include "log/loglimit.h"
+#include "tools/devsim/deviceframes.h"
 #include "mainwindow.h"
-#include "processusage.h"
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "ser2netserver.h"
-#include "silentserver.h"
-#include "simulatorprocess.h"
-#include "statusline.h"
-#include "windowactions.h"
-#include "windowprobe.h"
+#include "linkview/statusline.h"
+#include "tests/support/processusage.h"
+#include "tests/support/programundertest.h"
+#include "tests/support/ser2netserver.h"
+#include "tests/support/silentserver.h"
+#include "tests/support/simulatorprocess.h"
+#include "tests/support/windowprobe.h"
+#include "tests/windows/programwindowfixture.h"
+#include "window/windowactions.h"
 
 namespace {
 

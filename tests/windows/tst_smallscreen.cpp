@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "mainwindow.h"
-#include "programundertest.h"
+#include "tests/support/programundertest.h"
 #include "qcustomplot.h"
 
 namespace {

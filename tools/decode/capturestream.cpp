@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capturestream.h"
+#include "tools/decode/capturestream.h"
 
 #include <QtEndian>
 
-#include "captureplayer.h"
-#include "capturereader.h"
+#include "capture/captureplayer.h"
+#include "capture/capturereader.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "csvout.h"
+#include "tools/decode/csvout.h"
 
 #include <QDateTime>
 
 #include <charconv>
 #include <cmath>
 
-#include "csvwriter.h"
-#include "outputfile.h"
+#include "files/csvwriter.h"
+#include "tools/decode/outputfile.h"
 
 namespace {
 

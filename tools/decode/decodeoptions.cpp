@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "decodeoptions.h"
+#include "tools/decode/decodeoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "decoderun.h"
+#include "tools/decode/decoderun.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "capturerecorder.h"
-#include "capturestream.h"
-#include "linesettings.h"
-#include "linkmessages.h"
-#include "serialworker.h"
+#include "capture/capturerecorder.h"
+#include "serial/linesettings.h"
+#include "serial/linkmessages.h"
+#include "serial/serialworker.h"
+#include "tools/decode/capturestream.h"
 
 namespace {
 

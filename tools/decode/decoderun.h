@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "csvout.h"
-#include "decodeoptions.h"
-#include "heightcsv.h"
-#include "heightdecoder.h"
-#include "outputfile.h"
-#include "trackercsv.h"
-#include "trackerframedecoder.h"
+#include "tools/decode/csvout.h"
+#include "tools/decode/decodeoptions.h"
+#include "tools/decode/heightcsv.h"
+#include "tools/decode/outputfile.h"
+#include "tools/decode/trackercsv.h"
+#include "viewer/heightdecoder.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 class CaptureRecorder;
 class QSocketNotifier;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heightcsv.h"
+#include "tools/decode/heightcsv.h"
 
 HeightCsv::HeightCsv(CsvOut &out)
     : out(out)

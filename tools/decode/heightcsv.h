@@ -2,8 +2,8 @@
 #ifndef HEIGHTCSV_H
 #define HEIGHTCSV_H
 
-#include "csvout.h"
-#include "heightdecoder.h"
+#include "tools/decode/csvout.h"
+#include "viewer/heightdecoder.h"
 
 // One CSV row per height record the decoder passes on, numbered from 0 as the window's plot
 // numbers its points.

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "decodeoptions.h"
-#include "decoderun.h"
+#include "tools/decode/decodeoptions.h"
+#include "tools/decode/decoderun.h"
 
 int main(int argc, char *argv[])
 {

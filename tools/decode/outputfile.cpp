@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "outputfile.h"
+#include "tools/decode/outputfile.h"
 
 #include <QFile>
 #include <QFileInfo>

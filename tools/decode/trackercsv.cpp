@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trackercsv.h"
+#include "tools/decode/trackercsv.h"
 
 TrackerCsv::TrackerCsv(CsvOut &out, bool withFailures)
     : out(out)

@@ -2,8 +2,8 @@
 #ifndef TRACKERCSV_H
 #define TRACKERCSV_H
 
-#include "csvout.h"
-#include "trackerframedecoder.h"
+#include "tools/decode/csvout.h"
+#include "viewer_ext/trackerframedecoder.h"
 
 // One CSV row per frame the tracker decoder finds (header, object, result or an unknown
 // identifier) and, when asked, one per failed candidate; counts what it wrote.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "deviceframes.h"
+#include "tools/devsim/deviceframes.h"
 
 #include <QtGlobal>
 

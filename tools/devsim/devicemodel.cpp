@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "devicemodel.h"
+#include "tools/devsim/devicemodel.h"
 
 #include <cmath>
 
-#include "deviceframes.h"
+#include "tools/devsim/deviceframes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "devicestreamer.h"
+#include "tools/devsim/devicestreamer.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

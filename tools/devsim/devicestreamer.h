@@ -15,10 +15,10 @@
 
 #include <memory>
 
-#include "capturereader.h"
-#include "devicemodel.h"
-#include "faultinjector.h"
-#include "simoptions.h"
+#include "capture/capturereader.h"
+#include "tools/devsim/devicemodel.h"
+#include "tools/devsim/faultinjector.h"
+#include "tools/devsim/simoptions.h"
 
 // Sends the simulated device's bytes at the requested pace, to a serial port, standard output or
 // the clients of a TCP port.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "faultinjector.h"
+#include "tools/devsim/faultinjector.h"
 
 FaultInjector::FaultInjector(DeviceModel::Kind kind, const Shares &shares, quint32 seed)
     : kind(kind)

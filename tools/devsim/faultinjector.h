@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
-#include "devicemodel.h"
+#include "tools/devsim/devicemodel.h"
 
 // Spoils a share of the frames the way a noisy line or a faulty device would.
 class FaultInjector

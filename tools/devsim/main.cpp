@@ -4,8 +4,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "devicestreamer.h"
-#include "simoptions.h"
+#include "tools/devsim/devicestreamer.h"
+#include "tools/devsim/simoptions.h"
 
 int main(int argc, char *argv[])
 {

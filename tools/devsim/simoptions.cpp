@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "simoptions.h"
+#include "tools/devsim/simoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "devicemodel.h"
+#include "tools/devsim/devicemodel.h"
 
 // What the simulator was asked to do, checked and with defaults filled in.
 struct SimOptions

@@ -17,10 +17,10 @@
 
 #include <cstdio>
 
-#include "language.h"
-#include "loglimit.h"
+#include "log/loglimit.h"
+#include "window/language.h"
 #include "mainwindow.h"
-#include "qtcompat.h"
+#include "serial/qtcompat.h"
 
 namespace {
 

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plot/replotthrottle.h"
+
+#include <qcustomplot.h>
+
+#include "plot/plotcontrol.h"
+#include "plot/plotwidget.h"
+
+ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
+    : PicturePace(parent)
+    , plot(plot)
+{
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &ReplotThrottle::showNow);
+}
+
+void ReplotThrottle::request()
+{
+    wholeDirty = true;
+    if (!showing)
+        schedule();
+}
+
+void ReplotThrottle::requestLayer(QCPLayer *layer, const QRect &area)
+{
+    if (area.isEmpty())
+        layerWhole = true;
+    else if (!layerWhole)
+        dirtyArea |= area;
+    if (layer == dirtyLayer && timer.isActive())
+        return; // asked for once per record: the common case costs little
+    // Two different layers in one picture are cheaper drawn as a whole.
+    if (dirtyLayer && dirtyLayer != layer)
+        wholeDirty = true;
+    dirtyLayer = layer;
+    schedule();
+}
+
+void ReplotThrottle::requestShow()
+{
+    schedule();
+}
+
+void ReplotThrottle::schedule()
+{
+    if (timer.isActive())
+        return; // the coming picture shows this request's state too
+    // A drawing that takes longer than a frame gets as long a pause after it, so that the data
+    // keeps flowing at any plot size.
+    const qint64 gap = qMax<qint64>(frameMs, lastDrawMs);
+    // After a quiet spell the picture comes as soon as the current event is handled, so that
+    // everything it changed is shown together.
+    const qint64 wait = sinceLast.isValid() ? qMax<qint64>(0, gap - sinceLast.elapsed()) : 0;
+    timer.start(int(wait));
+}
+
+void ReplotThrottle::showNow()
+{
+    QElapsedTimer drawing;
+    drawing.start();
+    showing = true;
+    emit aboutToShow();
+    showing = false;
+    if (plot) {
+        auto *widget = qobject_cast<PlotWidget *>(plot.data());
+        if (widget && widget->isUnbuffered() && (wholeDirty || dirtyLayer)) {
+            widget->refresh();
+        } else if (wholeDirty) {
+            plot->replot(QCustomPlot::rpQueuedRefresh);
+        } else if (dirtyLayer) {
+            const bool inPart =
+                    !layerWhole && !dirtyArea.isEmpty() && widget && widget->redrawLayerArea(dirtyLayer, dirtyArea);
+            if (!inPart) {
+                // A buffered layer is redrawn into its own buffer and the buffers are put
+                // together again; anything else falls back to a whole redraw inside replot().
+                dirtyLayer->replot();
+                plot->update();
+            }
+        }
+        // The plot and the texts changed for this picture reach the screen in one go: one flush
+        // and one wait for the display server, not one for each widget.
+        if (QWidget *window = plot->window())
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+    wholeDirty = false;
+    dirtyLayer = nullptr;
+    dirtyArea = QRect();
+    layerWhole = false;
+    lastDrawMs = drawing.elapsed();
+    sinceLast.start();
+    emit shown();
+}
+
+void ReplotThrottle::pace(PlotControl *control)
+{
+    control->setPaced(true);
+    connect(control, &PlotControl::pictureWanted, this, &ReplotThrottle::request);
+    connect(this, &ReplotThrottle::aboutToShow, control, &PlotControl::beforePicture);
+}
