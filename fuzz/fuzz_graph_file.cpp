@@ -101,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("not one log line per load");
 
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
-        if (!sameBits(plotter->Keys(i), keys[i]) || !sameBits(plotter->Values(i), values[i]))
+        if (!sameBits(plotter->keys(i), keys[i]) || !sameBits(plotter->values(i), values[i]))
             fail("loaded points differ from the file's records");
         if (expected == 0)
             continue;
-        const QSharedPointer<QCPGraphDataContainer> shown = plotter->Graph(i)->data();
+        const QSharedPointer<QCPGraphDataContainer> shown = plotter->graph(i)->data();
         int finite = 0;
         for (double k : keys[i])
             finite += std::isfinite(k) ? 1 : 0;

@@ -18,10 +18,10 @@
 #include "plot/replotthrottle.h"
 #include "viewer/sweepstore.h"
 
-HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent)
+HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *scheduler, SweepStore &sweeps, QObject *parent)
     : QObject(parent)
     , plot(plot)
-    , throttle(throttle)
+    , scheduler(scheduler)
     , sweeps(sweeps)
 {
     setupPlot();
@@ -57,7 +57,7 @@ void HeightPlot::addPlotPoint(int graph, float value, qint64 timeMs)
     g->addData(key, double(value));
     // Axes and grid stay put between records: only the curve's layer is drawn again, and within
     // a sweep only the strip from the previous point to this one.
-    throttle->requestLayer(g->layer(), key > 0 ? stripBetween(g->keyAxis(), key - 1, key) : QRect());
+    scheduler->requestLayer(g->layer(), key > 0 ? stripBetween(g->keyAxis(), key - 1, key) : QRect());
 }
 
 QRect HeightPlot::stripBetween(QCPAxis *keyAxis, double fromKey, double toKey) const
@@ -139,7 +139,7 @@ void HeightPlot::setupPlot()
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &HeightPlot::on_selectionChanged);
 
     plotControl = new PlotControl(plot, this);
-    throttle->pace(plotControl);
+    scheduler->pace(plotControl);
     plotControl->setHomeAxes({axisHeight, key});
     connect(plotControl, &PlotControl::pausedChanged, this, &HeightPlot::applyPause);
     connect(plotControl, &PlotControl::logLine, this, &HeightPlot::logLine);
@@ -175,7 +175,7 @@ void HeightPlot::applyPause(bool paused)
         return;
     // Records that came during the pause are shown at once, sweep changes included.
     graphHeight[0]->setData(sweeps.plotKeys(), sweeps.plotValues(), true);
-    throttle->request();
+    scheduler->request();
 }
 
 void HeightPlot::syncAxisSelection(QCPAxis *axis, bool keep)

@@ -27,7 +27,7 @@ class HeightPlot : public QObject
     Q_OBJECT
 
 public:
-    HeightPlot(PlotWidget *plot, ReplotThrottle *throttle, SweepStore &sweeps, QObject *parent = nullptr);
+    HeightPlot(PlotWidget *plot, ReplotThrottle *scheduler, SweepStore &sweeps, QObject *parent = nullptr);
 
     // Stores a record received at timeMs and draws it, unless the plot is paused.
     void addHeight(float value, qint64 timeMs);
@@ -62,7 +62,7 @@ private:
     void syncAxisSelection(QCPAxis *axis, bool keep);
 
     PlotWidget *plot = nullptr;
-    ReplotThrottle *throttle = nullptr;
+    ReplotThrottle *scheduler = nullptr;
     SweepStore &sweeps;
     QPointer<QCPGraph> graphHeight[1];
     QCPAxis *axisHeight = nullptr;

@@ -75,7 +75,7 @@ MainWindow::MainWindow(QWidget *parent)
     parts.statusFields = StatusLine::Resyncs;
     parts.statusCountsRecords = true;
     shell = new WindowShell(this, parts);
-    throttle = shell->pictures();
+    scheduler = shell->pictures();
 
     serialTop = new SerialTop();
     connect(serialTop, &SerialTop::connectedChanged, this, &MainWindow::on_connectedChange);
@@ -261,13 +261,13 @@ void MainWindow::setupPlot()
 {
     PlotWidget *plot = ui->widget_plotter;
     heightShown = new PacedUpdate(
-            throttle,
+            scheduler,
             [this] {
                 SteadyLabel::setText(ui->label_distance,
                                      tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
             },
             this);
-    heightPlot = new HeightPlot(plot, throttle, sweeps, this);
+    heightPlot = new HeightPlot(plot, scheduler, sweeps, this);
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
     new PlotMenu(
             plot, heightPlot->plotControls(), QStringLiteral("heights.csv"),

@@ -102,7 +102,7 @@ private:
     HeightFeed *heights = nullptr;
     SweepStore sweeps{sweepPoints};
 
-    ReplotThrottle *throttle = nullptr;
+    ReplotThrottle *scheduler = nullptr;
     HeightPlot *heightPlot = nullptr;
 
     WindowShell *shell = nullptr;

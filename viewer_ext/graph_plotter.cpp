@@ -78,20 +78,20 @@ void graph_plotter::SetPlot(QCustomPlot *p, ReplotThrottle *pictures)
     // from a buffer once more.
     if (auto *widget = qobject_cast<PlotWidget *>(plot))
         widget->setUnbuffered(true);
-    throttle = pictures ? pictures : new ReplotThrottle(plot, this);
+    scheduler = pictures ? pictures : new ReplotThrottle(plot, this);
     InitPlot();
 
-    control = new PlotControl(plot, this);
-    throttle->pace(control);
+    plotControl = new PlotControl(plot, this);
+    scheduler->pace(plotControl);
     QList<QCPAxis *> valueAxes;
     for (QCPAxis *axis : axes)
         valueAxes.append(axis);
-    control->setHomeAxes(valueAxes);
-    connect(control, &PlotControl::pausedChanged, this, &graph_plotter::onPausedChanged);
-    connect(control, &PlotControl::viewReset, this, &graph_plotter::onViewReset);
-    connect(control, &PlotControl::logLine, this, &graph_plotter::appendLog);
-    connect(control, &PlotControl::clearRequested, this, [this] { control->reportCleared(ClearPlot()); });
-    readout = new ValueReadout(
+    plotControl->setHomeAxes(valueAxes);
+    connect(plotControl, &PlotControl::pausedChanged, this, &graph_plotter::onPausedChanged);
+    connect(plotControl, &PlotControl::viewReset, this, &graph_plotter::onViewReset);
+    connect(plotControl, &PlotControl::logLine, this, &graph_plotter::appendLog);
+    connect(plotControl, &PlotControl::clearRequested, this, [this] { plotControl->reportCleared(clearPlot()); });
+    valueReadout = new ValueReadout(
             plot, [this](const ValueReadout::Point &p) { return describePoint(p.graph, p.key, p.value); }, this);
 }
 
@@ -106,38 +106,38 @@ QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) 
         name = tr("Объект, см");
     else if (name.isEmpty())
         name = tr("График %1").arg(slot);
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(store.TimeBase() + qint64(std::llround(key * 1000.0)));
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(points.timeBase() + qint64(std::llround(key * 1000.0)));
     return tr("%1: %2\nВремя: %3")
             .arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
 }
 
-bool graph_plotter::Paused() const
+bool graph_plotter::paused() const
 {
-    return control && control->isPaused();
+    return plotControl && plotControl->isPaused();
 }
 
 QCPRange graph_plotter::liveTimeRange() const
 {
-    const double lower = qMax(0.0, double(now() - store.TimeBase()) / 1000.0 - windowSeconds);
+    const double lower = qMax(0.0, double(now() - points.timeBase()) / 1000.0 - windowSeconds);
     return QCPRange(lower, lower + windowSeconds);
 }
 
 void graph_plotter::onPausedChanged(bool paused)
 {
     if (paused) {
-        pausedLower = timeAxis->range().lower;
-        pausedUpper = timeAxis->range().upper;
+        pausedLower = keyAxis->range().lower;
+        pausedUpper = keyAxis->range().upper;
         return;
     }
     pausedByAxis = false;
-    if (timeAxis->selectedParts() != QCPAxis::spNone) {
+    if (keyAxis->selectedParts() != QCPAxis::spNone) {
         // Resumed by key or menu while the time axis holds the view: let go of it.
-        timeAxis->setSelectedParts(QCPAxis::spNone);
+        keyAxis->setSelectedParts(QCPAxis::spNone);
         AxisSelection::unbind(plot->axisRect());
     }
     if (resetWhilePaused) {
         resetWhilePaused = false;
-        timeAxis->setRange(0, windowSeconds);
+        keyAxis->setRange(0, windowSeconds);
         for (int i = 0; i < graphCount; ++i)
             showSeries(i);
     }
@@ -147,10 +147,10 @@ void graph_plotter::onPausedChanged(bool paused)
 void graph_plotter::onViewReset()
 {
     // The time window goes back to where it stood when the pause began, or to the present.
-    if (Paused())
-        timeAxis->setRange(pausedLower, pausedUpper);
+    if (paused())
+        keyAxis->setRange(pausedLower, pausedUpper);
     else
-        timeAxis->setRange(liveTimeRange());
+        keyAxis->setRange(liveTimeRange());
 }
 
 void graph_plotter::setupValueAxis(QCPAxis *axis, const QColor &colour)
@@ -175,7 +175,7 @@ void graph_plotter::showValueAxis(QCPAxis *axis, bool visible)
 
 void graph_plotter::InitPlot()
 {
-    store.Restart(now());
+    points.restart(now());
 
     PlotFrame::setUpBox(plot, [](QCPAxis *axis) {
         QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
@@ -185,16 +185,16 @@ void graph_plotter::InitPlot()
 
     // Keys are seconds since the time base; rendered as UTC they read as elapsed time.
     QCPAxisRect *rect = plot->axisRect();
-    timeAxis = rect->addAxis(QCPAxis::atBottom, new TitledAxis(rect, QCPAxis::atBottom));
-    timeAxis->setPadding(10);
-    timeAxis->setRange(0, windowSeconds);
+    keyAxis = rect->addAxis(QCPAxis::atBottom, new TitledAxis(rect, QCPAxis::atBottom));
+    keyAxis->setPadding(10);
+    keyAxis->setRange(0, windowSeconds);
     QSharedPointer<ElapsedTimeTicker> timeTicker(new ElapsedTimeTicker);
     timeTicker->setTickCount(9);
-    timeAxis->setTicker(timeTicker);
-    timeAxis->setTickLabelRotation(30);
-    timeAxis->setVisible(true);
-    PlotFrame::follow(timeAxis, plot->xAxis);
-    emit timeAxis->rangeChanged(timeAxis->range());
+    keyAxis->setTicker(timeTicker);
+    keyAxis->setTickLabelRotation(30);
+    keyAxis->setVisible(true);
+    PlotFrame::follow(keyAxis, plot->xAxis);
+    emit keyAxis->rangeChanged(keyAxis->range());
 
     for (int i = 0; i < graphCount; ++i) {
         QCPAxis *axis = rect->addAxis(QCPAxis::atLeft, new TitledAxis(rect, QCPAxis::atLeft));
@@ -209,9 +209,9 @@ void graph_plotter::InitPlot()
         // without an axis of its own, so it is drawn against axis 0 and follows its zoom.
         QCPAxis *drawnAgainst = i == 1 ? axes[0] : axis;
         // Slot 1 holds up to tens of thousands of dots in the window: they are stamped, not painted.
-        QCPGraph *graph = i == 1 ? new DotGraph(timeAxis, drawnAgainst) : plot->addGraph(timeAxis, drawnAgainst);
+        QCPGraph *graph = i == 1 ? new DotGraph(keyAxis, drawnAgainst) : plot->addGraph(keyAxis, drawnAgainst);
         graphs[i] = graph;
-        graph->setData(store.Keys(i), store.Values(i));
+        graph->setData(points.keys(i), points.values(i));
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
         graph->setVisible(false);
 
@@ -235,9 +235,9 @@ void graph_plotter::InitPlot()
     penScale = PenScale::install(plot);
 
     axes[0]->setLabel(tr("Высота, см"));
-    timeAxis->setLabel(tr("Время, чч:мм:сс"));
+    keyAxis->setLabel(tr("Время, чч:мм:сс"));
     axes[0]->setLabelColor(graphColours[0]);
-    timeAxis->setLabelColor(graphColours[0]);
+    keyAxis->setLabelColor(graphColours[0]);
 
     PlotFrame::setUpSelection(plot);
     connect(plot, &QCustomPlot::selectionChangedByUser, this, &graph_plotter::_selectionChanged);
@@ -245,13 +245,13 @@ void graph_plotter::InitPlot()
 
 void graph_plotter::requestReplot()
 {
-    if (throttle)
-        throttle->request();
+    if (scheduler)
+        scheduler->request();
 }
 
-void graph_plotter::AddPoint(int index, double time_ms, double value)
+void graph_plotter::AddPoint(int index, double timeMs, double value)
 {
-    AddPointAtKey(index, store.KeyAt(time_ms), value);
+    AddPointAtKey(index, points.keyAt(timeMs), value);
 }
 
 void graph_plotter::AddPointAtKey(int index, double key, double value)
@@ -260,7 +260,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
         qWarning("graph_plotter::AddPointAtKey called before SetPlot");
         return;
     }
-    if (!store.AddPointAtKey(index, key, value))
+    if (!points.addPointAtKey(index, key, value))
         return;
 
     QCPGraph *graph = graphs[index];
@@ -270,7 +270,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
     // are appended, which costs the same however long the series is. A point without a finite
     // key has no place on the time axis and is kept in the store only.
     const bool finiteKey = std::isfinite(key);
-    if (store.Count(index) == 1) {
+    if (points.count(index) == 1) {
         graph->data()->clear();
         if (finiteKey)
             graph->addData(key, value);
@@ -285,33 +285,33 @@ void graph_plotter::ResetGraphs()
         qWarning("graph_plotter::ResetGraphs called before SetPlot");
         return;
     }
-    store.Restart(now());
-    if (Paused()) {
+    points.restart(now());
+    if (paused()) {
         // The frozen view keeps its window and its points; both follow the store at the resume.
         resetWhilePaused = true;
         return;
     }
-    timeAxis->setRange(0, windowSeconds);
+    keyAxis->setRange(0, windowSeconds);
     requestReplot();
 }
 
-qint64 graph_plotter::ClearPlot()
+qint64 graph_plotter::clearPlot()
 {
     if (!plot)
         return 0;
-    const qint64 points = store.Clear();
+    const qint64 dropped = points.clear();
     for (int i = 0; i < graphCount; ++i) {
         if (graphs[i])
             graphs[i]->data()->clear();
     }
     requestReplot();
-    return points;
+    return dropped;
 }
 
 void graph_plotter::ClearGraph(int index)
 {
     if (usable(index, "ClearGraph"))
-        store.ClearSlot(index);
+        points.clearSlot(index);
 }
 
 void graph_plotter::SetGraphColor(int index, QColor colour)
@@ -333,12 +333,12 @@ QColor graph_plotter::GraphColor(int index) const
     return axes[index]->labelColor();
 }
 
-QCPAxis *graph_plotter::ValueAxis(int index) const
+QCPAxis *graph_plotter::valueAxis(int index) const
 {
     return index >= 0 && index < graphCount ? axes[index] : nullptr;
 }
 
-QCPGraph *graph_plotter::Graph(int index) const
+QCPGraph *graph_plotter::graph(int index) const
 {
     return index >= 0 && index < graphCount ? graphs[index].data() : nullptr;
 }
@@ -370,11 +370,11 @@ void graph_plotter::GraphsReplot()
     }
     // While paused, or while the operator holds the time axis selected, the view stays where it is
     // and costs no redraw.
-    if (Paused() || timeAxis->selectedParts().testFlag(QCPAxis::spAxis))
+    if (paused() || keyAxis->selectedParts().testFlag(QCPAxis::spAxis))
         return;
-    const double lower = double(now() - store.TimeBase()) / 1000.0 - windowSeconds;
-    if (lower > timeAxis->range().lower)
-        timeAxis->setRange(lower, lower + windowSeconds);
+    const double lower = double(now() - points.timeBase()) / 1000.0 - windowSeconds;
+    if (lower > keyAxis->range().lower)
+        keyAxis->setRange(lower, lower + windowSeconds);
     requestReplot();
 }
 
@@ -387,22 +387,22 @@ void graph_plotter::_selectionChanged()
 {
     for (QCPAxis *axis : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2})
         SyncAxisSelection(axis, false);
-    SyncAxisSelection(timeAxis, true);
+    SyncAxisSelection(keyAxis, true);
     for (QCPAxis *axis : axes)
         SyncAxisSelection(axis, true);
 
     QCPAxisRect *rect = plot->axisRect();
-    if (timeAxis->selectedParts().testFlag(QCPAxis::spAxis)) {
-        AxisSelection::bindHorizontal(rect, timeAxis);
+    if (keyAxis->selectedParts().testFlag(QCPAxis::spAxis)) {
+        AxisSelection::bindHorizontal(rect, keyAxis);
         // Holding the time axis is the same pause as the key.
-        if (!Paused()) {
-            control->setPaused(true);
+        if (!paused()) {
+            plotControl->setPaused(true);
             pausedByAxis = true;
         }
         return;
     }
-    if (pausedByAxis && Paused())
-        control->setPaused(false);
+    if (pausedByAxis && paused())
+        plotControl->setPaused(false);
 
     for (int i = 0; i < graphCount; ++i) {
         QCPGraph *graph = graphs[i];
@@ -424,10 +424,10 @@ void graph_plotter::_selectionChanged()
 
 void graph_plotter::on_saveGraphsToFile(QString s_header)
 {
-    const GraphFile::Saved saved = GraphFile::write(store, s_header, tr("!!log/%1_graphs.txt"),
+    const GraphFile::Saved saved = GraphFile::write(points, s_header, tr("!!log/%1_graphs.txt"),
                                                     tr("!!log/%1_graphs.bin"), QDateTime::currentDateTime());
-    lastSaveFiles = QStringList{saved.txtName, saved.binName};
-    lastSaveOk = saved.ok;
+    savedFiles = QStringList{saved.txtName, saved.binName};
+    savedWhole = saved.ok;
     emit appendLog(saved.report);
 }
 
@@ -444,15 +444,15 @@ void graph_plotter::on_loadGraphsFromFile(QString f_name)
         return;
 
     ResetGraphs();
-    store.ReplacePoints(std::move(loaded.store));
+    points.replacePoints(std::move(loaded.store));
     for (int i = 0; i < graphCount; ++i) {
         // Every graph, fed or not, shows what the file holds for its slot.
         showSeries(i);
     }
-    if (Paused()) {
+    if (paused()) {
         // The operator asked for these points: the paused view shows them from the start.
         resetWhilePaused = false;
-        timeAxis->setRange(0, windowSeconds);
+        keyAxis->setRange(0, windowSeconds);
         pausedLower = 0;
         pausedUpper = windowSeconds;
         requestReplot();
@@ -464,8 +464,8 @@ void graph_plotter::showSeries(int index)
     QCPGraph *graph = graphs[index];
     if (!graph)
         return;
-    const QVector<double> &k = store.Keys(index);
-    const QVector<double> &v = store.Values(index);
+    const QVector<double> &k = points.keys(index);
+    const QVector<double> &v = points.values(index);
     auto finite = [](double x) { return std::isfinite(x); };
     // One sort for the whole series. A key that is not finite has no place on the time axis and
     // would break the ordering, so such a point stays in the store only.

@@ -42,40 +42,40 @@ public:
 
     // With the window's picture scheduler, or one of its own.
     void SetPlot(QCustomPlot *plot, ReplotThrottle *pictures = nullptr);
-    void AddPoint(int index, double time_ms, double value);
+    void AddPoint(int index, double timeMs, double value);
     void AddPointAtKey(int index, double key, double value);
     void ResetGraphs();
     void ClearGraph(int index);
     // Empties every slot and what the plot shows, graph files untouched; the points dropped.
-    qint64 ClearPlot();
+    qint64 clearPlot();
     void SetGraphColor(int index, QColor colour);
     QColor GraphColor(int index) const;
     void SyncAxisSelection(QCPAxis *axis, bool keep);
 
     void setClock(Clock clock);
     qint64 now() const;
-    qint64 TimeBase() const { return store.TimeBase(); }
+    qint64 timeBase() const { return points.timeBase(); }
 
-    const GraphStore &Store() const { return store; }
-    const QVector<double> &Keys(int index) const { return store.Keys(index); }
-    const QVector<double> &Values(int index) const { return store.Values(index); }
+    const GraphStore &store() const { return points; }
+    const QVector<double> &keys(int index) const { return points.keys(index); }
+    const QVector<double> &values(int index) const { return points.values(index); }
     // Points held in all slots together.
-    qint64 PointCount() const { return store.PointCount(); }
-    QCPAxis *TimeAxis() const { return timeAxis; }
-    QCPAxis *ValueAxis(int index) const;
-    QCPGraph *Graph(int index) const;
+    qint64 pointCount() const { return points.pointCount(); }
+    QCPAxis *timeAxis() const { return keyAxis; }
+    QCPAxis *valueAxis(int index) const;
+    QCPGraph *graph(int index) const;
     // Paces the redraws; the window shows its label and table with the same pictures.
-    ReplotThrottle *Throttle() const { return throttle; }
+    ReplotThrottle *pictures() const { return scheduler; }
     // Pause, fit, reset view and pictures. A click on the time axis pauses too: one paused state.
-    PlotControl *Control() const { return control; }
+    PlotControl *control() const { return plotControl; }
     // The value and time of the point under the mouse.
-    ValueReadout *Readout() const { return readout; }
+    ValueReadout *readout() const { return valueReadout; }
     // The view stands still; points are stored all the same.
-    bool Paused() const;
+    bool paused() const;
 
     // Outcome of the last on_saveGraphsToFile: the two file names, and whether both were written whole.
-    QStringList LastSaveFiles() const { return lastSaveFiles; }
-    bool LastSaveOk() const { return lastSaveOk; }
+    QStringList lastSaveFiles() const { return savedFiles; }
+    bool lastSaveOk() const { return savedWhole; }
 
 signals:
     // One line for the log pane about each save and each load.
@@ -106,13 +106,13 @@ private:
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];
     QCPAxis *axes[graphCount] = {};
-    GraphStore store;
+    GraphStore points;
 
-    QCPAxis *timeAxis = nullptr;
+    QCPAxis *keyAxis = nullptr;
     Clock clock;
-    ReplotThrottle *throttle = nullptr;
-    PlotControl *control = nullptr;
-    ValueReadout *readout = nullptr;
+    ReplotThrottle *scheduler = nullptr;
+    PlotControl *plotControl = nullptr;
+    ValueReadout *valueReadout = nullptr;
     PenScale *penScale = nullptr;
     // The pause came from selecting the time axis, so deselecting it ends the pause.
     bool pausedByAxis = false;
@@ -121,8 +121,8 @@ private:
     bool resetWhilePaused = false;
     double pausedLower = 0;
     double pausedUpper = windowSeconds;
-    QStringList lastSaveFiles;
-    bool lastSaveOk = false;
+    QStringList savedFiles;
+    bool savedWhole = false;
 };
 
 #endif // GRAPH_PLOTTER_H

@@ -17,15 +17,15 @@ GraphCsv::Outcome GraphCsv::write(const QString &fileName, const GraphStore &sto
                                   const Result &result)
 {
     Outcome out;
-    const qint64 base = store.TimeBase();
+    const qint64 base = store.timeBase();
     auto seconds = [base](qint64 ms) { return CsvWriter::number(double(ms - base) / 1000.0); };
     const QString none;
 
     CsvWriter csv(fileName);
     if (csv.begin(header())) {
         for (int slot = 0; slot < GraphStore::slotCount; ++slot) {
-            const QVector<double> &keys = store.Keys(slot);
-            const QVector<double> &values = store.Values(slot);
+            const QVector<double> &keys = store.keys(slot);
+            const QVector<double> &values = store.values(slot);
             const QString slotText = QString::number(slot);
             for (int n = 0; n < keys.size(); ++n) {
                 const double key = keys.at(n);

@@ -98,7 +98,7 @@ GraphFile::Loaded GraphFile::read(const QString &fileName)
             ++perSlot[slot];
     }
     for (int i = 0; i < slotCount; ++i)
-        out.store.Reserve(i, perSlot[i]);
+        out.store.reserve(i, perSlot[i]);
     for (qint64 n = 0; n < whole; ++n) {
         const uchar *p = begin + n * recordSize;
         const qint32 slot = qFromLittleEndian<qint32>(p);
@@ -106,7 +106,7 @@ GraphFile::Loaded GraphFile::read(const QString &fileName)
             ++out.badSlots;
             continue;
         }
-        out.store.AddPointAtKey(slot, double(floatAt(p + 4)), double(floatAt(p + 8)));
+        out.store.addPointAtKey(slot, double(floatAt(p + 4)), double(floatAt(p + 8)));
         ++out.points;
     }
 
@@ -178,7 +178,7 @@ GraphFile::Saved GraphFile::write(const GraphStore &store, const QString &header
         writeLine(header);
         writeLine(QStringLiteral("time; value;").repeated(slotCount));
 
-        const int rows = store.LongestSlot();
+        const int rows = store.longestSlot();
 
         QString line;
         QByteArray records;
@@ -186,13 +186,13 @@ GraphFile::Saved GraphFile::write(const GraphStore &store, const QString &header
             line.clear();
             records.clear();
             for (int i = 0; i < slotCount; ++i) {
-                const QVector<double> &keys = store.Keys(i);
+                const QVector<double> &keys = store.keys(i);
                 if (n >= keys.size()) {
                     line += QStringLiteral(" ; ;");
                     continue;
                 }
                 const double key = keys.at(n);
-                const double value = store.Values(i).at(n);
+                const double value = store.values(i).at(n);
                 // QString::number ignores the locale: always a point, never grouping.
                 line += QString::number(key, 'f', 6) + QLatin1Char(';') + QString::number(value, 'f', 6)
                         + QLatin1Char(';');

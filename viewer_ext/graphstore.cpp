@@ -11,91 +11,91 @@ const QVector<double> noPoints;
 
 bool GraphStore::refuses(int index, const char *operation) const
 {
-    if (ValidSlot(index))
+    if (validSlot(index))
         return false;
     qWarning("GraphStore::%s: slot %d is outside 0..%d", operation, index, slotCount - 1);
     return true;
 }
 
-qint64 GraphStore::Restart(qint64 timeBaseMs)
+qint64 GraphStore::restart(qint64 timeBaseMs)
 {
-    const qint64 dropped = Clear();
-    timeBase = timeBaseMs;
+    const qint64 dropped = clear();
+    base = timeBaseMs;
     return dropped;
 }
 
-bool GraphStore::AddPoint(int index, double time_ms, double value)
+bool GraphStore::addPoint(int index, double timeMs, double value)
 {
-    return AddPointAtKey(index, KeyAt(time_ms), value);
+    return addPointAtKey(index, keyAt(timeMs), value);
 }
 
-bool GraphStore::AddPointAtKey(int index, double key, double value)
+bool GraphStore::addPointAtKey(int index, double key, double value)
 {
-    if (refuses(index, "AddPointAtKey"))
+    if (refuses(index, "addPointAtKey"))
         return false;
-    keys[index].append(key);
-    values[index].append(value);
+    slotKeys[index].append(key);
+    slotValues[index].append(value);
     return true;
 }
 
-void GraphStore::Reserve(int index, int count)
+void GraphStore::reserve(int index, int count)
 {
-    if (refuses(index, "Reserve"))
+    if (refuses(index, "reserve"))
         return;
-    keys[index].reserve(count);
-    values[index].reserve(count);
+    slotKeys[index].reserve(count);
+    slotValues[index].reserve(count);
 }
 
-qint64 GraphStore::ClearSlot(int index)
+qint64 GraphStore::clearSlot(int index)
 {
-    if (refuses(index, "ClearSlot"))
+    if (refuses(index, "clearSlot"))
         return 0;
-    const qint64 dropped = keys[index].size();
-    keys[index].clear();
-    values[index].clear();
+    const qint64 dropped = slotKeys[index].size();
+    slotKeys[index].clear();
+    slotValues[index].clear();
     return dropped;
 }
 
-qint64 GraphStore::Clear()
+qint64 GraphStore::clear()
 {
     qint64 dropped = 0;
     for (int i = 0; i < slotCount; ++i)
-        dropped += ClearSlot(i);
+        dropped += clearSlot(i);
     return dropped;
 }
 
-void GraphStore::ReplacePoints(GraphStore &&from)
+void GraphStore::replacePoints(GraphStore &&from)
 {
     for (int i = 0; i < slotCount; ++i) {
-        keys[i] = std::move(from.keys[i]);
-        values[i] = std::move(from.values[i]);
-        from.keys[i].clear();
-        from.values[i].clear();
+        slotKeys[i] = std::move(from.slotKeys[i]);
+        slotValues[i] = std::move(from.slotValues[i]);
+        from.slotKeys[i].clear();
+        from.slotValues[i].clear();
     }
 }
 
-const QVector<double> &GraphStore::Keys(int index) const
+const QVector<double> &GraphStore::keys(int index) const
 {
-    return ValidSlot(index) ? keys[index] : noPoints;
+    return validSlot(index) ? slotKeys[index] : noPoints;
 }
 
-const QVector<double> &GraphStore::Values(int index) const
+const QVector<double> &GraphStore::values(int index) const
 {
-    return ValidSlot(index) ? values[index] : noPoints;
+    return validSlot(index) ? slotValues[index] : noPoints;
 }
 
-qint64 GraphStore::PointCount() const
+qint64 GraphStore::pointCount() const
 {
     qint64 count = 0;
-    for (const QVector<double> &k : keys)
+    for (const QVector<double> &k : slotKeys)
         count += k.size();
     return count;
 }
 
-int GraphStore::LongestSlot() const
+int GraphStore::longestSlot() const
 {
     int longest = 0;
-    for (const QVector<double> &k : keys)
+    for (const QVector<double> &k : slotKeys)
         longest = qMax(longest, k.size());
     return longest;
 }

@@ -16,45 +16,45 @@ public:
     // once. The window starts the plot over before passing it, and a larger file is not loaded.
     static constexpr qint64 maxPoints = 1000000;
 
-    static bool ValidSlot(int index) { return index >= 0 && index < slotCount; }
+    static bool validSlot(int index) { return index >= 0 && index < slotCount; }
 
     // Milliseconds since the epoch that key 0 stands for.
-    qint64 TimeBase() const { return timeBase; }
+    qint64 timeBase() const { return base; }
     // Empties every slot and counts keys from `timeBaseMs` on; returns the points dropped.
-    qint64 Restart(qint64 timeBaseMs);
-    // The key of a point stamped `time_ms`: seconds since the time base.
-    double KeyAt(double time_ms) const { return (time_ms - double(timeBase)) / 1000.0; }
+    qint64 restart(qint64 timeBaseMs);
+    // The key of a point stamped `timeMs`: seconds since the time base.
+    double keyAt(double timeMs) const { return (timeMs - double(base)) / 1000.0; }
 
-    // Appends a point stamped `time_ms` (milliseconds since the epoch) at KeyAt(time_ms). A slot
+    // Appends a point stamped `timeMs` (milliseconds since the epoch) at keyAt(timeMs). A slot
     // outside 0..19 is refused with a warning: false.
-    bool AddPoint(int index, double time_ms, double value);
+    bool addPoint(int index, double timeMs, double value);
     // The same with the key already in seconds.
-    bool AddPointAtKey(int index, double key, double value);
+    bool addPointAtKey(int index, double key, double value);
     // Room for `count` points in a slot ahead of a long run of appends.
-    void Reserve(int index, int count);
+    void reserve(int index, int count);
 
     // Empty one slot or all of them, the time base untouched; the points dropped.
-    qint64 ClearSlot(int index);
-    qint64 Clear();
+    qint64 clearSlot(int index);
+    qint64 clear();
     // Every slot takes the points `from` holds in it, whatever this store held before; the time
     // base stays this store's own.
-    void ReplacePoints(GraphStore &&from);
+    void replacePoints(GraphStore &&from);
 
     // A slot outside 0..19 reads as empty.
-    const QVector<double> &Keys(int index) const;
-    const QVector<double> &Values(int index) const;
-    int Count(int index) const { return Keys(index).size(); }
+    const QVector<double> &keys(int index) const;
+    const QVector<double> &values(int index) const;
+    int count(int index) const { return keys(index).size(); }
     // Points held in all slots together.
-    qint64 PointCount() const;
+    qint64 pointCount() const;
     // The largest point count of any slot.
-    int LongestSlot() const;
+    int longestSlot() const;
 
 private:
     bool refuses(int index, const char *operation) const;
 
-    QVector<double> keys[slotCount];
-    QVector<double> values[slotCount];
-    qint64 timeBase = 0;
+    QVector<double> slotKeys[slotCount];
+    QVector<double> slotValues[slotCount];
+    qint64 base = 0;
 };
 
 #endif // GRAPHSTORE_H

@@ -92,7 +92,7 @@ MainWindow::MainWindow(QWidget *parent)
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
     resultLabel = new ResultLabel(ui->label_rezult, shell->pictures(), this);
     auto *menu = new PlotMenu(
-            ui->widget_plot, plotter->Control(), QStringLiteral("graphs.csv"),
+            ui->widget_plot, plotter->control(), QStringLiteral("graphs.csv"),
             [this](const QString &name) { ExportCsv(name); }, this);
     menu->addEntry(tr("Сохранить графики"), [this] { SaveGraphs(); });
     menu->addEntry(tr("Загрузить графики из файла..."), [this] {
@@ -166,7 +166,7 @@ void MainWindow::AppendLog(QString s, bool NewLine, QColor color)
 
 void MainWindow::useSettings()
 {
-    shell->useSettings({plotter->Control()->followAction()});
+    shell->useSettings({plotter->control()->followAction()});
 }
 
 void MainWindow::on_toolButton_connect_toggled(bool checked)
@@ -235,7 +235,7 @@ void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v,
         return;
     shell->staleView()->frame();
     size = qMin(size, id.size());
-    if (plotSession.objectsStartOver(plotter->PointCount(), size))
+    if (plotSession.objectsStartOver(plotter->pointCount(), size))
         restartPlot(qint64(t));
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
@@ -248,7 +248,7 @@ void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
     shell->staleView()->frame();
     const qint64 now = plotter->now();
-    if (plotSession.takeResult(now, plotter->PointCount()))
+    if (plotSession.takeResult(now, plotter->pointCount()))
         restartPlot(now);
 
     // A header whose objects did not come ends here, as the stream says, not by a clock.
@@ -287,7 +287,7 @@ void MainWindow::LoadGraphs(const QString &fileName)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->Store(), measurementForCsv.lastMeasurement(),
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->store(), measurementForCsv.lastMeasurement(),
                                                       measurementForCsv.lastResult());
     shell->log(outcome.report);
     return outcome.ok;
@@ -295,5 +295,5 @@ bool MainWindow::ExportCsv(const QString &fileName)
 
 PlotControl *MainWindow::plotControls() const
 {
-    return plotter->Control();
+    return plotter->control();
 }

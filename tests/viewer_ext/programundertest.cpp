@@ -32,7 +32,7 @@ ProgramUnderTest describe()
     p.ownControls = QStringList{"checkBox_VisibleObj", "tableWidget_Tracker"};
     p.rememberedBoxes = QStringList{"checkBox_VisibleObj"};
     // Restored as a click, so the objects graph follows the box.
-    p.rememberedBoxesTakeEffect = [](const MainWindow *w) { return w->graphPlotter()->Graph(1)->visible(); };
+    p.rememberedBoxesTakeEffect = [](const MainWindow *w) { return w->graphPlotter()->graph(1)->visible(); };
 
     p.validFrame = [](int i) { return DeviceFrames::result(i % 200, 30, 100 + i % 5000, 0.5); };
     p.cutFrameBytes = 7;
@@ -53,7 +53,7 @@ ProgramUnderTest describe()
     p.startSize = QSize(900, 590);
     p.startSizeIsCentral = false;
     // Results are what slot 0 plots.
-    p.plottedValues = [](const MainWindow *w) { return w->graphPlotter()->Values(0); };
+    p.plottedValues = [](const MainWindow *w) { return w->graphPlotter()->values(0); };
 
     p.decodeCounts = QRegularExpression(
             QStringLiteral("(?<bytes>\\d+) bytes, (?<frames>\\d+) frames, (?<endErrors>\\d+) end-sequence errors, "

@@ -122,8 +122,8 @@ Seen seen(MainWindow *window)
             s.table << table->item(r, c)->text();
     s.label = Fixture::child<QLabel>(window, "label_rezult")->text();
     for (int g = 0; g < 2; ++g) {
-        s.keys[g] = window->graphPlotter()->Keys(g);
-        s.values[g] = window->graphPlotter()->Values(g);
+        s.keys[g] = window->graphPlotter()->keys(g);
+        s.values[g] = window->graphPlotter()->values(g);
     }
     s.counters = window->status()->shown();
     const QString log = Fixture::child<QTextEdit>(window, "textEdit_log")->toPlainText();
@@ -333,10 +333,10 @@ void tst_CaptureViewerExt::replayKeepsTheRecordedPace()
         QCOMPARE(progress.last().at(0).toInt(), 1000);
         QVERIFY(window->status()->text().startsWith(QStringLiteral("Отключено |")));
         // The plot's time axis is the recording's: one point per 60 ms, from the first result.
-        const QVector<double> keys = window->graphPlotter()->Keys(0);
+        const QVector<double> keys = window->graphPlotter()->keys(0);
         QCOMPARE(keys.size(), 11);
         QCOMPARE(keys.last(), 0.6);
-        QCOMPARE(window->graphPlotter()->Values(0).last(), 110.0);
+        QCOMPARE(window->graphPlotter()->values(0).last(), 110.0);
     }
 }
 
@@ -370,7 +370,7 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     QVERIFY(player->isPlaying());
     QVERIFY(!button->isChecked());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Отключение...")));
-    QTRY_VERIFY(window->graphPlotter()->Keys(0).size() >= 2);
+    QTRY_VERIFY(window->graphPlotter()->keys(0).size() >= 2);
 
     // And connecting ends the replay.
     button->click();
@@ -383,7 +383,7 @@ void tst_CaptureViewerExt::replayAndLinkExcludeEachOther()
     SimulatorProcess sim;
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
-    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 5);
+    QTRY_COMPARE(window->graphPlotter()->keys(0).size(), 5);
 }
 
 void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
@@ -415,7 +415,7 @@ void tst_CaptureViewerExt::replayEndsTheRecordingAfterTheLinksLastBytes()
         recorded += record.bytes.size();
     QCOMPARE(reader.status(), CaptureReader::Ok);
     QCOMPARE(recorded, sim.summary().bytes);
-    QCOMPARE(window->graphPlotter()->Values(0).size(), 5); // the replay's results alone
+    QCOMPARE(window->graphPlotter()->values(0).size(), 5); // the replay's results alone
 }
 
 void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
@@ -437,13 +437,13 @@ void tst_CaptureViewerExt::resultsOnTheirWayDoNotStartTheNextPlot()
     button->click();
     QVERIFY(!player->isPlaying());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Подключение...OK")));
-    QVERIFY(window->graphPlotter()->Keys(0).size() <= 1);
+    QVERIFY(window->graphPlotter()->keys(0).size() <= 1);
 
     SimulatorProcess sim;
     QVERIFY(sim.run({"--port", line->testPath(), "--rate", "50", "--count", "5", "--objects", "1"}));
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
-    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 5);
-    QVERIFY(!window->graphPlotter()->Values(0).contains(300.0));
+    QTRY_COMPARE(window->graphPlotter()->keys(0).size(), 5);
+    QVERIFY(!window->graphPlotter()->values(0).contains(300.0));
 }
 
 void tst_CaptureViewerExt::damagedAndForeignFiles()
@@ -471,7 +471,7 @@ void tst_CaptureViewerExt::damagedAndForeignFiles()
     QVERIFY(c.resize(c.size() - 3));
     c.close();
     QVERIFY(replayAll(window, cut));
-    QTRY_COMPARE(window->graphPlotter()->Values(0), (QVector<double>{100, 101}));
+    QTRY_COMPARE(window->graphPlotter()->values(0), (QVector<double>{100, 101}));
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение остановлено на повреждении файла")));
     QVERIFY(logText(window).contains(QStringLiteral("record 3 at byte")));
 }
@@ -520,12 +520,12 @@ void tst_CaptureViewerExt::menuFollowsTheState()
     QCOMPARE(speeds->menu()->actions().last()->text(), QStringLiteral("×0.5"));
     QVERIFY(speeds->menu()->actions().last()->isChecked());
     QVERIFY(stopReplay->isEnabled());
-    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), 1);
+    QTRY_COMPARE(window->graphPlotter()->values(0).size(), 1);
     stopReplay->trigger();
     QVERIFY(!window->capture()->player()->isPlaying());
     QVERIFY(!stopReplay->isEnabled());
     QTRY_VERIFY(logText(window).contains(QStringLiteral("Воспроизведение прервано: ")));
-    QCOMPARE(window->graphPlotter()->Values(0).size(), 1);
+    QCOMPARE(window->graphPlotter()->values(0).size(), 1);
 }
 
 void tst_CaptureViewerExt::extremeTimesAndWaits_data()
@@ -571,10 +571,10 @@ void tst_CaptureViewerExt::extremeTimesAndWaits()
     CapturePlayer *player = window->capture()->player();
     window->replay(file, speed);
     QTRY_VERIFY2(logText(window).contains(logPart), qPrintable(logText(window)));
-    QTRY_COMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
+    QTRY_COMPARE(window->graphPlotter()->values(0).size(), pointsShown);
     QTest::qWait(CapturePlayer::longestWaitMs + 300);
     QCOMPARE(player->isPlaying(), stillPlaying);
-    QCOMPARE(window->graphPlotter()->Values(0).size(), pointsShown);
+    QCOMPARE(window->graphPlotter()->values(0).size(), pointsShown);
     player->stop();
     qInstallMessageHandler(previousHandler);
     QVERIFY2(qtWarnings.filter(QStringLiteral("Timer")).isEmpty(), qPrintable(qtWarnings.join(QLatin1Char('\n'))));

@@ -92,17 +92,17 @@ void tst_E2EViewerExt::simulatedMeasurementsShowUp()
 
     graph_plotter *plotter = window->graphPlotter();
     // Every result is plotted; the objects of the first measurement came before the plot restarted.
-    QTRY_COMPARE(plotter->Keys(0).size(), 40);
-    QTRY_COMPARE(plotter->Keys(1).size(), 39 * 3);
-    QCOMPARE(plotter->Graph(1)->dataCount(), 39 * 3);
-    QVERIFY(plotter->Graph(1)->visible());
+    QTRY_COMPARE(plotter->keys(0).size(), 40);
+    QTRY_COMPARE(plotter->keys(1).size(), 39 * 3);
+    QCOMPARE(plotter->graph(1)->dataCount(), 39 * 3);
+    QVERIFY(plotter->graph(1)->visible());
 
     // Table and label show the last measurement once the next picture is made.
     auto *table = child<QTableWidget>("tableWidget_Tracker");
     auto *labelWidget = child<QLabel>("label_rezult");
     const QRegularExpression label(
             QStringLiteral("^Резальтат \\(D/V/SNR\\): \\d+\\(см\\) / -?\\d+\\.\\d\\(м/с\\) / \\d+ $"));
-    const QString lastR = QString::number(plotter->Values(0).last(), 'f', 0);
+    const QString lastR = QString::number(plotter->values(0).last(), 'f', 0);
     QTRY_COMPARE(labelWidget->text().section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0), lastR);
     QVERIFY2(label.match(labelWidget->text()).hasMatch(), qPrintable(labelWidget->text()));
     QStringList ids;
@@ -140,7 +140,7 @@ void tst_E2EViewerExt::badFramesAreReportedAndGoodOnesArrive()
     QVERIFY(errors().total() <= int(s.badCrc + s.badEnd + 3 * s.stray));
     QVERIFY(errors().summaries > 0);
     // Only spoiled results are missing from slot 0.
-    const int results = window->graphPlotter()->Keys(0).size();
+    const int results = window->graphPlotter()->keys(0).size();
     QVERIFY2(results >= 120 - s.badCrc - s.badEnd && results < 120, qPrintable(QString::number(results)));
 }
 
@@ -188,9 +188,9 @@ void tst_E2EViewerExt::noiseCostsNoFrame()
     int failed = 0;
     for (int i = 0; i < events.size(); i += 15)
         failed += events.at(i) == 'F' ? 0 : 1;
-    QTRY_COMPARE(window->graphPlotter()->Keys(0).size(), 10);
+    QTRY_COMPARE(window->graphPlotter()->keys(0).size(), 10);
     QTRY_COMPARE(errors().total(), failed);
-    QCOMPARE(window->graphPlotter()->Values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    QCOMPARE(window->graphPlotter()->values(0), (QVector<double>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
 // At the full line rate with frame-like bursts and stray bytes of every value between the frames,
@@ -205,8 +205,8 @@ void tst_E2EViewerExt::fakeFramesAndStrayBytesCostNoMeasurement()
     QVERIFY2(sim.finish(), qPrintable(sim.errorOutput()));
     const SimulatorProcess::Summary s = sim.summary();
     QVERIFY2(s.stray > 100 && s.fakeFrames > 100 && s.dropped == 0, qPrintable(sim.errorOutput()));
-    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->Keys(0).size(), int(s.messages), 5000);
-    QCOMPARE(window->graphPlotter()->Keys(1).size(), int(s.messages - 1) * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->keys(0).size(), int(s.messages), 5000);
+    QCOMPARE(window->graphPlotter()->keys(1).size(), int(s.messages - 1) * 3);
     QTRY_VERIFY(errors().total() >= int(s.fakeFrames) / 2);
 }
 
@@ -223,8 +223,8 @@ void tst_E2EViewerExt::keepsUpWithTheFullLineRate()
     QVERIFY2(sent > 500, qPrintable(sim.errorOutput()));
     QCOMPARE(sim.summary().dropped, 0);
     // Everything sent arrives and is drawn within a moment of the end of the stream.
-    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->Keys(0).size(), int(sent), 2000);
-    QCOMPARE(window->graphPlotter()->Keys(1).size(), int(sent - 1) * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(window->graphPlotter()->keys(0).size(), int(sent), 2000);
+    QCOMPARE(window->graphPlotter()->keys(1).size(), int(sent - 1) * 3);
     qInfo("%lld measurements (%lld frames) in %.2f s", sent, sent * 5, clock.elapsed() / 1000.0);
 }
 
@@ -234,7 +234,7 @@ void tst_E2EViewerExt::evenStreamNeverShowsAnEmptyTable()
 {
     connectWindow();
     auto *table = child<QTableWidget>("tableWidget_Tracker");
-    ReplotThrottle *throttle = window->graphPlotter()->Throttle();
+    ReplotThrottle *throttle = window->graphPlotter()->pictures();
     int pictures = 0;
     int filled = 0;
     QStringList empty;

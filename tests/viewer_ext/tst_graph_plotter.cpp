@@ -94,7 +94,7 @@ void tst_GraphPlotter::click(const QPoint &pos)
 
 void tst_GraphPlotter::setUpState()
 {
-    QCPAxis *time = plotter->TimeAxis();
+    QCPAxis *time = plotter->timeAxis();
     QCOMPARE(time->range(), QCPRange(0, 20));
     QCOMPARE(plot->xAxis->range(), QCPRange(0, 20));
     QCOMPARE(plot->xAxis2->range(), QCPRange(0, 20));
@@ -121,14 +121,14 @@ void tst_GraphPlotter::setUpState()
         QVERIFY(axis->grid()->subGridVisible());
     }
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
-        QCOMPARE(plotter->ValueAxis(i)->range(), QCPRange(0, 500));
-        QCOMPARE(plotter->Graph(i)->keyAxis(), time);
-        QCOMPARE(plotter->ValueAxis(i)->visible(), i == 0);
-        QCOMPARE(plotter->Graph(i)->visible(), i == 0);
+        QCOMPARE(plotter->valueAxis(i)->range(), QCPRange(0, 500));
+        QCOMPARE(plotter->graph(i)->keyAxis(), time);
+        QCOMPARE(plotter->valueAxis(i)->visible(), i == 0);
+        QCOMPARE(plotter->graph(i)->visible(), i == 0);
     }
-    QCOMPARE(plotter->ValueAxis(0)->label(), QStringLiteral("Высота, см"));
-    QCOMPARE(plotter->Graph(1)->lineStyle(), QCPGraph::lsNone);
-    QCOMPARE(plotter->Graph(1)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+    QCOMPARE(plotter->valueAxis(0)->label(), QStringLiteral("Высота, см"));
+    QCOMPARE(plotter->graph(1)->lineStyle(), QCPGraph::lsNone);
+    QCOMPARE(plotter->graph(1)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
     QCOMPARE(plot->interactions(), QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectAxes | QCP::iSelectPlottables);
     QVERIFY(plot->axisRect()->rangeDragAxes(Qt::Vertical).isEmpty());
     QVERIFY(plot->axisRect()->rangeDragAxes(Qt::Horizontal).isEmpty());
@@ -152,14 +152,14 @@ void tst_GraphPlotter::slidingWindow()
     plotter->ResetGraphs();
     now += elapsedMs;
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(lower, lower + 20));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(lower, lower + 20));
     QCOMPARE(plot->xAxis->range(), QCPRange(lower, lower + 20));
 
     // A window the operator dragged ahead of the present is left alone.
-    plotter->TimeAxis()->setRange(lower + 100, lower + 130);
+    plotter->timeAxis()->setRange(lower + 100, lower + 130);
     now += 1000;
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(lower + 100, lower + 130));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(lower + 100, lower + 130));
 }
 
 void tst_GraphPlotter::frozenWhileTimeAxisSelected()
@@ -167,18 +167,18 @@ void tst_GraphPlotter::frozenWhileTimeAxisSelected()
     QSignalSpy replots(plot, &QCustomPlot::afterReplot);
     QTest::qWait(40);
     replots.clear();
-    plotter->TimeAxis()->setSelectedParts(QCPAxis::spAxis | QCPAxis::spTickLabels);
+    plotter->timeAxis()->setSelectedParts(QCPAxis::spAxis | QCPAxis::spTickLabels);
     now += 60000;
     plotter->AddPoint(0, double(now), 100);
     plotter->GraphsReplot();
     QTest::qWait(60);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
     QCOMPARE(replots.count(), 0);
-    QCOMPARE(plotter->Keys(0), QVector<double>{60.0});
+    QCOMPARE(plotter->keys(0), QVector<double>{60.0});
 
-    plotter->TimeAxis()->setSelectedParts(QCPAxis::spNone);
+    plotter->timeAxis()->setSelectedParts(QCPAxis::spNone);
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(40, 60));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(40, 60));
     QTRY_VERIFY(replots.count() >= 1);
 }
 
@@ -189,22 +189,22 @@ void tst_GraphPlotter::resetKeepsOldPointsUntilTheNextAppend()
     plotter->AddPoint(2, double(now + 2000), 5);
     now += 5000;
     plotter->ResetGraphs();
-    QCOMPARE(plotter->TimeBase(), now);
-    QCOMPARE(plotter->Keys(0).size(), 0);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 2);
-    QCOMPARE(plotter->Graph(2)->dataCount(), 1);
+    QCOMPARE(plotter->timeBase(), now);
+    QCOMPARE(plotter->keys(0).size(), 0);
+    QCOMPARE(plotter->graph(0)->dataCount(), 2);
+    QCOMPARE(plotter->graph(2)->dataCount(), 1);
 
     plotter->AddPoint(0, double(now + 500), 30);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
-    QCOMPARE(plotter->Graph(0)->data()->at(0)->key, 0.5);
-    QCOMPARE(plotter->Graph(2)->dataCount(), 1);
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->graph(0)->data()->at(0)->key, 0.5);
+    QCOMPARE(plotter->graph(2)->dataCount(), 1);
 
     plotter->ClearGraph(0);
-    QCOMPARE(plotter->Keys(0).size(), 0);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->keys(0).size(), 0);
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
     plotter->AddPointAtKey(0, 7, 70);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
-    QCOMPARE(plotter->Graph(0)->data()->at(0)->value, 70.0);
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->graph(0)->data()->at(0)->value, 70.0);
 }
 
 void tst_GraphPlotter::graphHoldsExactlyTheStoredPoints()
@@ -213,11 +213,11 @@ void tst_GraphPlotter::graphHoldsExactlyTheStoredPoints()
     const QVector<double> keys{1, 3, 2, 2, 5, -1, 4, 4, 4, qInf(), qQNaN(), 6};
     for (int i = 0; i < keys.size(); ++i)
         plotter->AddPointAtKey(3, keys[i], 100 + i);
-    QCOMPARE(plotter->Keys(3).size(), keys.size());
+    QCOMPARE(plotter->keys(3).size(), keys.size());
     for (int i = 0; i < keys.size(); ++i) {
-        const double key = plotter->Keys(3).at(i);
+        const double key = plotter->keys(3).at(i);
         QVERIFY(qIsNaN(keys[i]) ? qIsNaN(key) : key == keys[i]);
-        QCOMPARE(plotter->Values(3).at(i), 100.0 + i);
+        QCOMPARE(plotter->values(3).at(i), 100.0 + i);
     }
 
     QList<QPair<double, double>> stored;
@@ -225,7 +225,7 @@ void tst_GraphPlotter::graphHoldsExactlyTheStoredPoints()
         if (qIsFinite(keys[i]))
             stored.append({keys[i], 100.0 + i});
     QList<QPair<double, double>> drawn;
-    for (auto it = plotter->Graph(3)->data()->constBegin(); it != plotter->Graph(3)->data()->constEnd(); ++it)
+    for (auto it = plotter->graph(3)->data()->constBegin(); it != plotter->graph(3)->data()->constEnd(); ++it)
         drawn.append({it->key, it->value});
     std::sort(stored.begin(), stored.end());
     std::sort(drawn.begin(), drawn.end());
@@ -236,15 +236,15 @@ void tst_GraphPlotter::graphHoldsExactlyTheStoredPoints()
 void tst_GraphPlotter::visibility()
 {
     plotter->SetVisibleGraphOnly(1, true);
-    QVERIFY(plotter->Graph(1)->visible());
-    QVERIFY(!plotter->ValueAxis(1)->visible());
+    QVERIFY(plotter->graph(1)->visible());
+    QVERIFY(!plotter->valueAxis(1)->visible());
     plotter->SetVisibleGraph(1, true);
-    QVERIFY(plotter->ValueAxis(1)->visible());
+    QVERIFY(plotter->valueAxis(1)->visible());
     plotter->SetVisibleGraph(1, false);
-    QVERIFY(!plotter->Graph(1)->visible());
-    QVERIFY(!plotter->ValueAxis(1)->visible());
+    QVERIFY(!plotter->graph(1)->visible());
+    QVERIFY(!plotter->valueAxis(1)->visible());
     plotter->SetVisibleGraph(0, false);
-    QVERIFY(!plotter->ValueAxis(0)->visible());
+    QVERIFY(!plotter->valueAxis(0)->visible());
 }
 
 void tst_GraphPlotter::colours()
@@ -253,13 +253,13 @@ void tst_GraphPlotter::colours()
     QCOMPARE(plotter->GraphColor(1), QColor(0, 0, 255));
     QCOMPARE(plotter->GraphColor(15), QColor(153, 149, 140));
     QCOMPARE(plotter->GraphColor(19), QColor(120, 110, 110));
-    QCOMPARE(plotter->Graph(4)->pen().color(), QColor(0, 128, 0));
+    QCOMPARE(plotter->graph(4)->pen().color(), QColor(0, 128, 0));
 
     plotter->SetGraphColor(4, QColor(1, 2, 3));
     QCOMPARE(plotter->GraphColor(4), QColor(1, 2, 3));
-    QCOMPARE(plotter->ValueAxis(4)->tickLabelColor(), QColor(1, 2, 3));
-    QCOMPARE(plotter->ValueAxis(4)->basePen(), QPen(QColor(1, 2, 3), 1));
-    QCOMPARE(plotter->Graph(4)->pen(), QPen(QColor(1, 2, 3), 1));
+    QCOMPARE(plotter->valueAxis(4)->tickLabelColor(), QColor(1, 2, 3));
+    QCOMPARE(plotter->valueAxis(4)->basePen(), QPen(QColor(1, 2, 3), 1));
+    QCOMPARE(plotter->graph(4)->pen(), QPen(QColor(1, 2, 3), 1));
 }
 
 void tst_GraphPlotter::badSlotsAndMissingPlotAreRejected()
@@ -274,7 +274,7 @@ void tst_GraphPlotter::badSlotsAndMissingPlotAreRejected()
     QTest::ignoreMessage(QtWarningMsg, outside);
     plotter->SetGraphColor(-3, Qt::red);
     for (int i = 0; i < graph_plotter::graphCount; ++i)
-        QCOMPARE(plotter->Keys(i).size(), 0);
+        QCOMPARE(plotter->keys(i).size(), 0);
 
     graph_plotter unset;
     const QRegularExpression beforeSetPlot(QStringLiteral("before SetPlot"));
@@ -286,7 +286,7 @@ void tst_GraphPlotter::badSlotsAndMissingPlotAreRejected()
     unset.ResetGraphs();
     QTest::ignoreMessage(QtWarningMsg, beforeSetPlot);
     unset.SetVisibleGraphOnly(1, true);
-    QCOMPARE(unset.Keys(0).size(), 0);
+    QCOMPARE(unset.keys(0).size(), 0);
 }
 
 void tst_GraphPlotter::clickOnGraphBindsItsValueAxis()
@@ -294,11 +294,11 @@ void tst_GraphPlotter::clickOnGraphBindsItsValueAxis()
     plotter->AddPointAtKey(0, 0, 250);
     plotter->AddPointAtKey(0, 20, 250);
     plot->replot();
-    QCPAxis *axis0 = plotter->ValueAxis(0);
-    const QPoint onLine(int(plotter->TimeAxis()->coordToPixel(10)), int(axis0->coordToPixel(250)));
+    QCPAxis *axis0 = plotter->valueAxis(0);
+    const QPoint onLine(int(plotter->timeAxis()->coordToPixel(10)), int(axis0->coordToPixel(250)));
     click(onLine);
 
-    QVERIFY(plotter->Graph(0)->selected());
+    QVERIFY(plotter->graph(0)->selected());
     QCOMPARE(axis0->selectedParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
     QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Vertical), QList<QCPAxis *>{axis0});
     QVERIFY(plot->axisRect()->rangeDragAxes(Qt::Horizontal).isEmpty());
@@ -317,8 +317,8 @@ void tst_GraphPlotter::clickOnGraphBindsItsValueAxis()
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, onLine + QPoint(0, 100));
     QVERIFY(axis0->range().lower > before.lower);
     QCOMPARE(plot->yAxis->range(), axis0->range());
-    QCOMPARE(plotter->ValueAxis(2)->range(), QCPRange(0, 500));
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->valueAxis(2)->range(), QCPRange(0, 500));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
 }
 
 void tst_GraphPlotter::clickOnObjectsBindsTheAxisTheyAreDrawnOn()
@@ -326,16 +326,16 @@ void tst_GraphPlotter::clickOnObjectsBindsTheAxisTheyAreDrawnOn()
     plotter->SetVisibleGraphOnly(1, true);
     plotter->AddPointAtKey(1, 10, 300);
     plot->replot();
-    click(QPoint(int(plotter->TimeAxis()->coordToPixel(10)), int(plotter->ValueAxis(0)->coordToPixel(300))));
-    QVERIFY(plotter->Graph(1)->selected());
-    QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Vertical), QList<QCPAxis *>{plotter->ValueAxis(0)});
+    click(QPoint(int(plotter->timeAxis()->coordToPixel(10)), int(plotter->valueAxis(0)->coordToPixel(300))));
+    QVERIFY(plotter->graph(1)->selected());
+    QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Vertical), QList<QCPAxis *>{plotter->valueAxis(0)});
 }
 
 void tst_GraphPlotter::clickOnTimeAxisBindsTime()
 {
-    click(pointOnPart(plotter->TimeAxis(), QCPAxis::spTickLabels));
-    QCOMPARE(plotter->TimeAxis()->selectedParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
-    QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Horizontal), QList<QCPAxis *>{plotter->TimeAxis()});
+    click(pointOnPart(plotter->timeAxis(), QCPAxis::spTickLabels));
+    QCOMPARE(plotter->timeAxis()->selectedParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
+    QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Horizontal), QList<QCPAxis *>{plotter->timeAxis()});
     QVERIFY(plot->axisRect()->rangeDragAxes(Qt::Vertical).isEmpty());
     QCOMPARE(plot->axisRect()->rangeDrag(), Qt::Horizontal);
     QCOMPARE(plot->axisRect()->rangeZoom(), Qt::Horizontal);
@@ -343,12 +343,12 @@ void tst_GraphPlotter::clickOnTimeAxisBindsTime()
     // Frozen now: the present moves on, the view does not.
     now += 60000;
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
 }
 
 void tst_GraphPlotter::clickOnDefaultAxisOrEmptySpaceUnbinds()
 {
-    QCPAxis *axis0 = plotter->ValueAxis(0);
+    QCPAxis *axis0 = plotter->valueAxis(0);
     click(pointOnPart(axis0, QCPAxis::spTickLabels));
     QCOMPARE(plot->axisRect()->rangeDragAxes(Qt::Vertical), QList<QCPAxis *>{axis0});
 

@@ -95,9 +95,9 @@ void tst_GraphFiles::workedExampleByteForByte()
     fillWorkedExample();
     const QDateTime before = QDateTime::currentDateTime();
     plotter->on_saveGraphsToFile(QStringLiteral("Заголовок; test"));
-    QVERIFY(plotter->LastSaveOk());
+    QVERIFY(plotter->lastSaveOk());
 
-    const QStringList files = plotter->LastSaveFiles();
+    const QStringList files = plotter->lastSaveFiles();
     QCOMPARE(files.size(), 2);
     const QRegularExpression name(
             QStringLiteral("^!!log/(\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d)_graphs\\.(txt|bin)$"));
@@ -130,18 +130,18 @@ void tst_GraphFiles::emptyStoreWritesTwoLines()
     plotter->AddPointAtKey(5, 1, 1);
     plotter->ResetGraphs(); // a save right after a reset is the same as an empty store
     plotter->on_saveGraphsToFile(QString());
-    QVERIFY(plotter->LastSaveOk());
-    QCOMPARE(readWholeFile(plotter->LastSaveFiles().at(0)), "\n" + QByteArray("time; value;").repeated(20) + "\n");
-    QCOMPARE(readWholeFile(plotter->LastSaveFiles().at(1)), QByteArray());
+    QVERIFY(plotter->lastSaveOk());
+    QCOMPARE(readWholeFile(plotter->lastSaveFiles().at(0)), "\n" + QByteArray("time; value;").repeated(20) + "\n");
+    QCOMPARE(readWholeFile(plotter->lastSaveFiles().at(1)), QByteArray());
 }
 
 void tst_GraphFiles::saveWithoutFolderWritesNothing()
 {
     fillWorkedExample();
     plotter->on_saveGraphsToFile(QStringLiteral("h"));
-    QVERIFY(!plotter->LastSaveOk());
+    QVERIFY(!plotter->lastSaveOk());
     QVERIFY(!QFileInfo::exists(QStringLiteral("!!log")));
-    QVERIFY(!QFileInfo::exists(plotter->LastSaveFiles().at(0)));
+    QVERIFY(!QFileInfo::exists(plotter->lastSaveFiles().at(0)));
 }
 
 void tst_GraphFiles::decimalPointWhateverTheLocale()
@@ -153,7 +153,7 @@ void tst_GraphFiles::decimalPointWhateverTheLocale()
     plotter->AddPointAtKey(0, 1234.5, -0.25);
     plotter->on_saveGraphsToFile(QStringLiteral("h"));
     setlocale(LC_ALL, previous.constData());
-    const QList<QByteArray> lines = readWholeFile(plotter->LastSaveFiles().at(0)).split('\n');
+    const QList<QByteArray> lines = readWholeFile(plotter->lastSaveFiles().at(0)).split('\n');
     QCOMPARE(lines.at(2), "1234.500000;-0.250000;" + QByteArray(" ; ;").repeated(19));
 }
 
@@ -167,32 +167,32 @@ void tst_GraphFiles::roundTrip()
     for (int i = 0; i < 4; ++i)
         plotter->AddPointAtKey(1, 1.5, 300 + i); // one key, several points
     plotter->on_saveGraphsToFile(QStringLiteral("h"));
-    QVERIFY(plotter->LastSaveOk());
+    QVERIFY(plotter->lastSaveOk());
 
     QVector<double> keys[graph_plotter::graphCount];
     QVector<double> values[graph_plotter::graphCount];
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
-        for (double k : plotter->Keys(i))
+        for (double k : plotter->keys(i))
             keys[i] << double(float(k));
-        for (double v : plotter->Values(i))
+        for (double v : plotter->values(i))
             values[i] << double(float(v));
     }
 
     plotter->AddPointAtKey(4, 1, 1); // discarded by the load
-    plotter->on_loadGraphsFromFile(plotter->LastSaveFiles().at(1));
+    plotter->on_loadGraphsFromFile(plotter->lastSaveFiles().at(1));
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
-        QCOMPARE(plotter->Keys(i), keys[i]);
-        QCOMPARE(plotter->Values(i), values[i]);
+        QCOMPARE(plotter->keys(i), keys[i]);
+        QCOMPARE(plotter->values(i), values[i]);
     }
-    QCOMPARE(plotter->Graph(1)->dataCount(), 4);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->graph(1)->dataCount(), 4);
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
 }
 
 void tst_GraphFiles::secondSaveInTheSameSecond()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("!!log")));
     fillWorkedExample();
-    const GraphStore &store = plotter->Store();
+    const GraphStore &store = plotter->store();
     const QString txtPattern = QStringLiteral("!!log/%1_graphs.txt");
     const QString binPattern = QStringLiteral("!!log/%1_graphs.bin");
     const QDateTime when(QDate(2024, 6, 15), QTime(14, 3, 7));
@@ -223,10 +223,10 @@ void tst_GraphFiles::secondSaveInTheSameSecond()
 
     // The same through the plotter, with the clock's own second.
     plotter->on_saveGraphsToFile(QStringLiteral("a"));
-    const QStringList a = plotter->LastSaveFiles();
+    const QStringList a = plotter->lastSaveFiles();
     plotter->on_saveGraphsToFile(QStringLiteral("b"));
-    const QStringList b = plotter->LastSaveFiles();
-    QVERIFY(plotter->LastSaveOk());
+    const QStringList b = plotter->lastSaveFiles();
+    QVERIFY(plotter->lastSaveOk());
     QVERIFY(a.at(0) != b.at(0) && a.at(1) != b.at(1));
     QVERIFY(readWholeFile(a.at(0)).startsWith("a\n"));
     QVERIFY(readWholeFile(b.at(0)).startsWith("b\n"));
@@ -277,7 +277,7 @@ void tst_GraphFiles::failedSaveLeavesNoFile()
             limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
             QVERIFY(limit->isActive());
         }
-        saved = GraphFile::write(plotter->Store(), QStringLiteral("h"), txtPattern, binPattern,
+        saved = GraphFile::write(plotter->store(), QStringLiteral("h"), txtPattern, binPattern,
                                  QDateTime(QDate(2024, 6, 15), QTime(14, 3, 7)));
     }
     QVERIFY(!saved.ok);
@@ -302,7 +302,7 @@ void tst_GraphFiles::fullDiskLeavesNoGraphFile()
         plotter->AddPointAtKey(3, n * 0.01, n);
     QSignalSpy log(plotter, &graph_plotter::appendLog);
     plotter->on_saveGraphsToFile(QStringLiteral("h"));
-    QVERIFY(!plotter->LastSaveOk());
+    QVERIFY(!plotter->lastSaveOk());
     QCOMPARE(QDir(QStringLiteral("!!log")).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(log.count(), 1);
     const QString report = log.at(0).at(0).toString();
@@ -373,7 +373,7 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
     for (int i = 0; i < 50; ++i)
         p->AddPointAtKey(0, i * 0.2, 100 + i);
     window.SaveGraphs();
-    const QString bin = p->LastSaveFiles().at(1);
+    const QString bin = p->lastSaveFiles().at(1);
     p->ResetGraphs();
     p->AddPointAtKey(0, 0, 0);
 
@@ -381,9 +381,9 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
     QSignalSpy replots(plotWidget, &QCustomPlot::afterReplot);
     window.LoadGraphs(bin);
     QVERIFY(replots.count() >= 1);
-    QCOMPARE(p->Keys(0).size(), 50);
-    QCOMPARE(p->Graph(0)->dataCount(), 50);
-    QCOMPARE(p->Values(0).last(), 149.0);
+    QCOMPARE(p->keys(0).size(), 50);
+    QCOMPARE(p->graph(0)->dataCount(), 50);
+    QCOMPARE(p->values(0).last(), 149.0);
 
     // A load that fails says so once and leaves the curves on screen.
     auto *pane = window.findChild<QTextEdit *>(QStringLiteral("textEdit_log"));
@@ -391,7 +391,7 @@ void tst_GraphFiles::loadShowsTheCurvesAgain()
     const QString failed = QStringLiteral("nothing loaded (no such file); the plot is kept");
     QTRY_VERIFY2(pane->toPlainText().contains(failed), qPrintable(pane->toPlainText()));
     QCOMPARE(pane->toPlainText().count(failed), 1);
-    QCOMPARE(p->Graph(0)->dataCount(), 50);
+    QCOMPARE(p->graph(0)->dataCount(), 50);
 }
 
 void tst_GraphFiles::badBinaryFiles_data()
@@ -449,7 +449,7 @@ void tst_GraphFiles::badBinaryFiles()
     }
 
     plotter->AddPointAtKey(1, 1, 1);
-    const qint64 timeBase = plotter->TimeBase();
+    const qint64 timeBase = plotter->timeBase();
     QSignalSpy log(plotter, &graph_plotter::appendLog);
     QVERIFY(log.isValid());
     plotter->on_loadGraphsFromFile(path);
@@ -460,17 +460,17 @@ void tst_GraphFiles::badBinaryFiles()
              QStringLiteral("Graphs from %1: %2")
                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), report));
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(plotter->Keys(i).size(), counts.at(i));
+        QCOMPARE(plotter->keys(i).size(), counts.at(i));
         // What the graph shows is what the store holds, for every slot the file fed or not.
         int finite = 0;
-        for (double k : plotter->Keys(i))
+        for (double k : plotter->keys(i))
             finite += std::isfinite(k) ? 1 : 0;
-        QCOMPARE(plotter->Graph(i)->dataCount(), finite);
+        QCOMPARE(plotter->graph(i)->dataCount(), finite);
     }
     for (int i = 3; i < graph_plotter::graphCount; ++i)
-        QCOMPARE(plotter->Keys(i).size(), 0);
+        QCOMPARE(plotter->keys(i).size(), 0);
     if (report.endsWith(QStringLiteral("the plot is kept")))
-        QCOMPARE(plotter->TimeBase(), timeBase);
+        QCOMPARE(plotter->timeBase(), timeBase);
     plotter->SetVisibleGraph(2, true);
     plot->resize(600, 400);
     plot->replot();
@@ -490,12 +490,12 @@ void tst_GraphFiles::loadEmptiesGraphsTheFileDoesNotFeed()
     f.close();
 
     plotter->on_loadGraphsFromFile(f.fileName());
-    QCOMPARE(plotter->Keys(0), (QVector<double>{0.5, 0.75}));
-    QCOMPARE(plotter->Graph(0)->dataCount(), 2);
-    QCOMPARE(plotter->Graph(0)->data()->at(1)->value, 43.0);
+    QCOMPARE(plotter->keys(0), (QVector<double>{0.5, 0.75}));
+    QCOMPARE(plotter->graph(0)->dataCount(), 2);
+    QCOMPARE(plotter->graph(0)->data()->at(1)->value, 43.0);
     for (int i : {1, 7}) {
-        QCOMPARE(plotter->Keys(i).size(), 0);
-        QCOMPARE(plotter->Graph(i)->dataCount(), 0);
+        QCOMPARE(plotter->keys(i).size(), 0);
+        QCOMPARE(plotter->graph(i)->dataCount(), 0);
     }
 }
 
@@ -516,8 +516,8 @@ void tst_GraphFiles::keysOutOfOrderLoad()
 
     int shown = 0;
     for (int slot : {0, 1}) {
-        const QSharedPointer<QCPGraphDataContainer> data = plotter->Graph(slot)->data();
-        QCOMPARE(data->size(), plotter->Keys(slot).size());
+        const QSharedPointer<QCPGraphDataContainer> data = plotter->graph(slot)->data();
+        QCOMPARE(data->size(), plotter->keys(slot).size());
         shown += data->size();
         for (int n = 1; n < data->size(); ++n)
             QVERIFY(data->at(n - 1)->key <= data->at(n)->key);
@@ -525,7 +525,7 @@ void tst_GraphFiles::keysOutOfOrderLoad()
     QCOMPARE(shown, count);
     // The store keeps the file's order: a save writes the points back as they came.
     const int slot = order == 2 ? 0 : 1;
-    QCOMPARE(plotter->Keys(slot).first(), double(float(keysInFile.at(0)) / 8));
+    QCOMPARE(plotter->keys(slot).first(), double(float(keysInFile.at(0)) / 8));
 }
 
 void tst_GraphFiles::fileSizeLimit_data()
@@ -550,12 +550,12 @@ void tst_GraphFiles::fileSizeLimit()
     QCOMPARE(log.count(), 1);
     const QString line = log.at(0).at(0).toString();
     if (loads) {
-        QCOMPARE(plotter->Keys(0).size(), int(GraphFile::maxPoints));
-        QCOMPARE(plotter->Keys(3).size(), 0);
+        QCOMPARE(plotter->keys(0).size(), int(GraphFile::maxPoints));
+        QCOMPARE(plotter->keys(3).size(), 0);
         QVERIFY2(line.endsWith(QStringLiteral(": 1000000 points loaded, 0 records skipped")), qPrintable(line));
     } else {
-        QCOMPARE(plotter->Keys(0).size(), 0);
-        QCOMPARE(plotter->Keys(3).size(), 1); // the plot before the load is kept
+        QCOMPARE(plotter->keys(0).size(), 0);
+        QCOMPARE(plotter->keys(3).size(), 1); // the plot before the load is kept
         QVERIFY2(line.endsWith(
                          QStringLiteral(" records, more than the 1000000 points the plot holds); the plot is kept")),
                  qPrintable(line));
@@ -582,14 +582,14 @@ void tst_GraphFiles::randomBytesLoadSafely()
     plotter->on_loadGraphsFromFile(f.fileName());
     int loaded = 0;
     for (int i = 0; i < graph_plotter::graphCount; ++i)
-        loaded += plotter->Keys(i).size();
+        loaded += plotter->keys(i).size();
     QVERIFY(loaded >= valid);
     QVERIFY(loaded < valid + 10); // a random slot word is in 0..19 only by rare chance
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
         int finite = 0;
-        for (double k : plotter->Keys(i))
+        for (double k : plotter->keys(i))
             finite += std::isfinite(k) ? 1 : 0;
-        QCOMPARE(plotter->Graph(i)->dataCount(), finite);
+        QCOMPARE(plotter->graph(i)->dataCount(), finite);
         plotter->SetVisibleGraph(i, true);
     }
     plot->resize(600, 400);
@@ -600,10 +600,10 @@ void tst_GraphFiles::randomBytesLoadSafely()
 // Every axis keeps a finite range a picture can be drawn with, whatever values the file held.
 void tst_GraphFiles::checkAxesDrawable()
 {
-    const QCPRange time = plotter->TimeAxis()->range();
+    const QCPRange time = plotter->timeAxis()->range();
     QVERIFY2(QCPRange::validRange(time), qPrintable(QStringLiteral("%1..%2").arg(time.lower).arg(time.upper)));
     for (int i = 0; i < graph_plotter::graphCount; ++i) {
-        const QCPRange value = plotter->ValueAxis(i)->range();
+        const QCPRange value = plotter->valueAxis(i)->range();
         QVERIFY2(QCPRange::validRange(value),
                  qPrintable(QStringLiteral("slot %1: %2..%3").arg(i).arg(value.lower).arg(value.upper)));
     }

@@ -15,7 +15,7 @@ void fillStaircase(GraphStore &store, int slotsFed)
 {
     for (int i = 0; i < slotsFed; ++i)
         for (int n = 0; n <= i; ++n)
-            QVERIFY(store.AddPointAtKey(i, n, 100.0 * i + n));
+            QVERIFY(store.addPointAtKey(i, n, 100.0 * i + n));
 }
 
 } // namespace
@@ -39,12 +39,12 @@ private slots:
 void tst_GraphStore::startsEmpty()
 {
     const GraphStore store;
-    QCOMPARE(store.TimeBase(), qint64(0));
-    QCOMPARE(store.PointCount(), qint64(0));
-    QCOMPARE(store.LongestSlot(), 0);
+    QCOMPARE(store.timeBase(), qint64(0));
+    QCOMPARE(store.pointCount(), qint64(0));
+    QCOMPARE(store.longestSlot(), 0);
     for (int i = 0; i < GraphStore::slotCount; ++i) {
-        QVERIFY(store.Keys(i).isEmpty());
-        QVERIFY(store.Values(i).isEmpty());
+        QVERIFY(store.keys(i).isEmpty());
+        QVERIFY(store.values(i).isEmpty());
     }
 }
 
@@ -65,13 +65,13 @@ void tst_GraphStore::keysCountFromTheTimeBase()
     QFETCH(double, timeMs);
     QFETCH(double, key);
     GraphStore store;
-    store.Restart(base);
-    QCOMPARE(store.KeyAt(timeMs), key);
-    QVERIFY(store.AddPoint(4, timeMs, 42.5));
-    QCOMPARE(store.Keys(4), QVector<double>{key});
-    QCOMPARE(store.Values(4), QVector<double>{42.5});
-    QCOMPARE(store.PointCount(), qint64(1));
-    QCOMPARE(store.TimeBase(), base);
+    store.restart(base);
+    QCOMPARE(store.keyAt(timeMs), key);
+    QVERIFY(store.addPoint(4, timeMs, 42.5));
+    QCOMPARE(store.keys(4), QVector<double>{key});
+    QCOMPARE(store.values(4), QVector<double>{42.5});
+    QCOMPARE(store.pointCount(), qint64(1));
+    QCOMPARE(store.timeBase(), base);
 }
 
 void tst_GraphStore::pointsKeepTheirOrderAndOddKeys()
@@ -80,20 +80,20 @@ void tst_GraphStore::pointsKeepTheirOrderAndOddKeys()
     const QVector<double> keys{3, 1, 1, 1, -2, qInf(), -qInf(), 0, 5};
     GraphStore store;
     for (int n = 0; n < keys.size(); ++n)
-        QVERIFY(store.AddPointAtKey(1, keys.at(n), 300 + n));
-    QVERIFY(store.AddPointAtKey(1, qQNaN(), -1));
-    QVERIFY(store.AddPointAtKey(19, 7, 7));
+        QVERIFY(store.addPointAtKey(1, keys.at(n), 300 + n));
+    QVERIFY(store.addPointAtKey(1, qQNaN(), -1));
+    QVERIFY(store.addPointAtKey(19, 7, 7));
 
-    QCOMPARE(store.Count(1), keys.size() + 1);
-    QCOMPARE(store.Keys(1).mid(0, keys.size()), keys);
-    QVERIFY(qIsNaN(store.Keys(1).last()));
+    QCOMPARE(store.count(1), keys.size() + 1);
+    QCOMPARE(store.keys(1).mid(0, keys.size()), keys);
+    QVERIFY(qIsNaN(store.keys(1).last()));
     for (int n = 0; n < keys.size(); ++n)
-        QCOMPARE(store.Values(1).at(n), 300.0 + n);
-    QCOMPARE(store.Values(1).last(), -1.0);
-    QCOMPARE(store.Keys(19), QVector<double>{7});
-    QCOMPARE(store.Count(0), 0);
-    QCOMPARE(store.PointCount(), qint64(keys.size() + 2));
-    QCOMPARE(store.LongestSlot(), keys.size() + 1);
+        QCOMPARE(store.values(1).at(n), 300.0 + n);
+    QCOMPARE(store.values(1).last(), -1.0);
+    QCOMPARE(store.keys(19), QVector<double>{7});
+    QCOMPARE(store.count(0), 0);
+    QCOMPARE(store.pointCount(), qint64(keys.size() + 2));
+    QCOMPARE(store.longestSlot(), keys.size() + 1);
 }
 
 void tst_GraphStore::slotsOutsideTheRangeAreRefused_data()
@@ -110,96 +110,96 @@ void tst_GraphStore::slotsOutsideTheRangeAreRefused()
 {
     QFETCH(int, slot);
     GraphStore store;
-    store.Restart(base);
+    store.restart(base);
     fillStaircase(store, 3);
     const QRegularExpression outside(QStringLiteral("slot %1 is outside 0\\.\\.19").arg(slot));
 
     QTest::ignoreMessage(QtWarningMsg, outside);
-    QVERIFY(!store.AddPointAtKey(slot, 1, 1));
+    QVERIFY(!store.addPointAtKey(slot, 1, 1));
     QTest::ignoreMessage(QtWarningMsg, outside);
-    QVERIFY(!store.AddPoint(slot, double(base), 1));
+    QVERIFY(!store.addPoint(slot, double(base), 1));
     QTest::ignoreMessage(QtWarningMsg, outside);
-    QCOMPARE(store.ClearSlot(slot), qint64(0));
+    QCOMPARE(store.clearSlot(slot), qint64(0));
     QTest::ignoreMessage(QtWarningMsg, outside);
-    store.Reserve(slot, 10);
+    store.reserve(slot, 10);
 
     // Reading such a slot is harmless: it is empty.
-    QVERIFY(store.Keys(slot).isEmpty());
-    QVERIFY(store.Values(slot).isEmpty());
-    QCOMPARE(store.Count(slot), 0);
-    QVERIFY(!GraphStore::ValidSlot(slot));
+    QVERIFY(store.keys(slot).isEmpty());
+    QVERIFY(store.values(slot).isEmpty());
+    QCOMPARE(store.count(slot), 0);
+    QVERIFY(!GraphStore::validSlot(slot));
     // The slots in range are untouched.
-    QCOMPARE(store.PointCount(), qint64(6));
-    QCOMPARE(store.Keys(2), (QVector<double>{0, 1, 2}));
+    QCOMPARE(store.pointCount(), qint64(6));
+    QCOMPARE(store.keys(2), (QVector<double>{0, 1, 2}));
 }
 
 void tst_GraphStore::clearingCountsWhatItDrops()
 {
     GraphStore store;
-    store.Restart(base);
+    store.restart(base);
     fillStaircase(store, 5); // 1 + 2 + 3 + 4 + 5 points
-    QCOMPARE(store.PointCount(), qint64(15));
+    QCOMPARE(store.pointCount(), qint64(15));
 
-    QCOMPARE(store.ClearSlot(3), qint64(4));
-    QVERIFY(store.Keys(3).isEmpty());
-    QVERIFY(store.Values(3).isEmpty());
-    QCOMPARE(store.ClearSlot(3), qint64(0));
-    QCOMPARE(store.Keys(4).size(), 5);
-    QCOMPARE(store.PointCount(), qint64(11));
-    QCOMPARE(store.LongestSlot(), 5);
+    QCOMPARE(store.clearSlot(3), qint64(4));
+    QVERIFY(store.keys(3).isEmpty());
+    QVERIFY(store.values(3).isEmpty());
+    QCOMPARE(store.clearSlot(3), qint64(0));
+    QCOMPARE(store.keys(4).size(), 5);
+    QCOMPARE(store.pointCount(), qint64(11));
+    QCOMPARE(store.longestSlot(), 5);
 
-    QCOMPARE(store.Clear(), qint64(11));
-    QCOMPARE(store.PointCount(), qint64(0));
-    QCOMPARE(store.LongestSlot(), 0);
-    QCOMPARE(store.Clear(), qint64(0));
+    QCOMPARE(store.clear(), qint64(11));
+    QCOMPARE(store.pointCount(), qint64(0));
+    QCOMPARE(store.longestSlot(), 0);
+    QCOMPARE(store.clear(), qint64(0));
     // Clearing is not a restart: the keys go on counting from the same base.
-    QCOMPARE(store.TimeBase(), base);
-    QVERIFY(store.AddPoint(0, double(base + 2500), 1));
-    QCOMPARE(store.Keys(0), QVector<double>{2.5});
+    QCOMPARE(store.timeBase(), base);
+    QVERIFY(store.addPoint(0, double(base + 2500), 1));
+    QCOMPARE(store.keys(0), QVector<double>{2.5});
 }
 
 void tst_GraphStore::restartMovesTheTimeBase()
 {
     GraphStore store;
-    store.Restart(base);
+    store.restart(base);
     fillStaircase(store, 3);
-    QCOMPARE(store.Restart(base + 600000), qint64(6));
-    QCOMPARE(store.TimeBase(), base + 600000);
-    QCOMPARE(store.PointCount(), qint64(0));
+    QCOMPARE(store.restart(base + 600000), qint64(6));
+    QCOMPARE(store.timeBase(), base + 600000);
+    QCOMPARE(store.pointCount(), qint64(0));
 
     // A point stamped at the old base now lies ten minutes before the new one.
-    QVERIFY(store.AddPoint(0, double(base), 1));
-    QVERIFY(store.AddPoint(0, double(base + 600000 + 250), 2));
-    QCOMPARE(store.Keys(0), (QVector<double>{-600.0, 0.25}));
-    QCOMPARE(store.Restart(base), qint64(2));
+    QVERIFY(store.addPoint(0, double(base), 1));
+    QVERIFY(store.addPoint(0, double(base + 600000 + 250), 2));
+    QCOMPARE(store.keys(0), (QVector<double>{-600.0, 0.25}));
+    QCOMPARE(store.restart(base), qint64(2));
 }
 
 void tst_GraphStore::replacePointsKeepsTheTimeBase()
 {
     GraphStore store;
-    store.Restart(base);
-    QVERIFY(store.AddPointAtKey(7, 1, 1)); // a slot the other store does not feed
-    QVERIFY(store.AddPointAtKey(0, 9, 9));
+    store.restart(base);
+    QVERIFY(store.addPointAtKey(7, 1, 1)); // a slot the other store does not feed
+    QVERIFY(store.addPointAtKey(0, 9, 9));
 
     GraphStore loaded;
-    loaded.Restart(42);
-    loaded.Reserve(0, 3);
+    loaded.restart(42);
+    loaded.reserve(0, 3);
     for (double key : {0.5, 0.25, 0.75})
-        QVERIFY(loaded.AddPointAtKey(0, key, key * 100));
-    QVERIFY(loaded.AddPointAtKey(19, -1, -100));
+        QVERIFY(loaded.addPointAtKey(0, key, key * 100));
+    QVERIFY(loaded.addPointAtKey(19, -1, -100));
 
-    store.ReplacePoints(std::move(loaded));
-    QCOMPARE(store.TimeBase(), base);
-    QCOMPARE(store.Keys(0), (QVector<double>{0.5, 0.25, 0.75}));
-    QCOMPARE(store.Values(0), (QVector<double>{50, 25, 75}));
-    QCOMPARE(store.Keys(19), QVector<double>{-1});
-    QVERIFY(store.Keys(7).isEmpty());
-    QCOMPARE(store.PointCount(), qint64(4));
+    store.replacePoints(std::move(loaded));
+    QCOMPARE(store.timeBase(), base);
+    QCOMPARE(store.keys(0), (QVector<double>{0.5, 0.25, 0.75}));
+    QCOMPARE(store.values(0), (QVector<double>{50, 25, 75}));
+    QCOMPARE(store.keys(19), QVector<double>{-1});
+    QVERIFY(store.keys(7).isEmpty());
+    QCOMPARE(store.pointCount(), qint64(4));
     // What was moved out is gone from the source, which stays usable.
-    QCOMPARE(loaded.PointCount(), qint64(0));
-    QVERIFY(loaded.AddPointAtKey(0, 1, 1));
-    QCOMPARE(loaded.PointCount(), qint64(1));
-    QCOMPARE(store.PointCount(), qint64(4));
+    QCOMPARE(loaded.pointCount(), qint64(0));
+    QVERIFY(loaded.addPointAtKey(0, 1, 1));
+    QCOMPARE(loaded.pointCount(), qint64(1));
+    QCOMPARE(store.pointCount(), qint64(4));
 }
 
 QTEST_GUILESS_MAIN(tst_GraphStore)

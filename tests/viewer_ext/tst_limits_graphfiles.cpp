@@ -59,7 +59,7 @@ void tst_LimitsGraphFiles::keysOutOfOrderLoadFast()
     plotter->on_loadGraphsFromFile(file);
     const qint64 ms = timer.elapsed();
     qInfo("%d points out of order loaded in %lld ms", count, ms);
-    QCOMPARE(plotter->Keys(0).size() + plotter->Keys(1).size(), count);
+    QCOMPARE(plotter->keys(0).size() + plotter->keys(1).size(), count);
     // Quadratic insertion needs many seconds here, the sort well under one; the margin is for a
     // loaded machine and sanitizer builds.
     QVERIFY2(ms < 6000, qPrintable(QStringLiteral("load took %1 ms").arg(ms)));
@@ -88,7 +88,7 @@ void tst_LimitsGraphFiles::largeFilesAreJudgedFast()
     const qint64 ms = timer.elapsed();
     qInfo("%lld bytes handled in %lld ms", bytes, ms);
     QCOMPARE(log.count(), 1);
-    QCOMPARE(plotter->Keys(0).size(), loads ? int(GraphFile::maxPoints) : 0);
+    QCOMPARE(plotter->keys(0).size(), loads ? int(GraphFile::maxPoints) : 0);
     QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
 }
 

@@ -279,12 +279,12 @@ void tst_MainWindowExt::trackerTableLayout()
 void tst_MainWindowExt::visibleObjectsCheckBox()
 {
     graph_plotter *plotter = window->graphPlotter();
-    QVERIFY(!plotter->Graph(1)->visible());
+    QVERIFY(!plotter->graph(1)->visible());
     child<QCheckBox>("checkBox_VisibleObj")->click();
-    QVERIFY(plotter->Graph(1)->visible());
-    QVERIFY(!plotter->ValueAxis(1)->visible());
+    QVERIFY(plotter->graph(1)->visible());
+    QVERIFY(!plotter->valueAxis(1)->visible());
     child<QCheckBox>("checkBox_VisibleObj")->click();
-    QVERIFY(!plotter->Graph(1)->visible());
+    QVERIFY(!plotter->graph(1)->visible());
 }
 
 void tst_MainWindowExt::longPortNameLeavesTheResultWhole_data()
@@ -465,17 +465,17 @@ void tst_MainWindowExt::liveFramesFillTableLabelAndPlot()
             QVERIFY(table->item(r, c)->text().isEmpty());
 
     // The first result after connecting restarts the plot, then adds its own point.
-    QCOMPARE(plotter->Keys(0).size(), 1);
-    QCOMPARE(plotter->Values(0).at(0), 1234.0);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
-    QCOMPARE(plotter->Keys(1).size(), 0); // the objects came before the reset
+    QCOMPARE(plotter->keys(0).size(), 1);
+    QCOMPARE(plotter->values(0).at(0), 1234.0);
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->keys(1).size(), 0); // the objects came before the reset
     QCOMPARE(logLines(), (QStringList{"Подключение...OK", "Ошибка CRC!!!"}));
 
     // A second measurement: three objects with one key go into slot 1.
     QVERIFY(line.write(QByteArray::fromHex("AAAA0B07030000000000000355 55") + object + object + object));
-    QTRY_COMPARE(plotter->Keys(1).size(), 3);
-    QCOMPARE(plotter->Keys(1).at(0), plotter->Keys(1).at(2));
-    QCOMPARE(plotter->Graph(1)->dataCount(), 3);
+    QTRY_COMPARE(plotter->keys(1).size(), 3);
+    QCOMPARE(plotter->keys(1).at(0), plotter->keys(1).at(2));
+    QCOMPARE(plotter->graph(1)->dataCount(), 3);
 }
 
 void tst_MainWindowExt::rxByteLineOnlyWhileTicked()
@@ -516,8 +516,8 @@ void tst_MainWindowExt::longObjectListFillsSixteenRows()
     QTRY_COMPARE(table->item(15, 0)->text(), QStringLiteral("15"));
     QCOMPARE(table->item(15, 1)->text(), QStringLiteral("1500"));
     QCOMPARE(table->item(15, 2)->text(), QStringLiteral("-0.1"));
-    QCOMPARE(window->graphPlotter()->Keys(1).size(), 20);
-    QCOMPARE(window->graphPlotter()->Values(1).last(), 1900.0);
+    QCOMPARE(window->graphPlotter()->keys(1).size(), 20);
+    QCOMPARE(window->graphPlotter()->values(1).last(), 1900.0);
 }
 
 void tst_MainWindowExt::plotResetBoundary_data()
@@ -542,12 +542,12 @@ void tst_MainWindowExt::plotResetBoundary()
                                           Q_ARG(float, 0.f)));
     };
     result(10);
-    QCOMPARE(plotter->TimeBase(), now);
-    QCOMPARE(plotter->Keys(0), QVector<double>{0.0});
+    QCOMPARE(plotter->timeBase(), now);
+    QCOMPARE(plotter->keys(0), QVector<double>{0.0});
     now += after;
     result(20);
-    QCOMPARE(plotter->Keys(0).size(), reset ? 1 : 2);
-    QCOMPARE(plotter->TimeBase(), reset ? now : now - after);
+    QCOMPARE(plotter->keys(0).size(), reset ? 1 : 2);
+    QCOMPARE(plotter->timeBase(), reset ? now : now - after);
 }
 
 void tst_MainWindowExt::plotRestartsWhenFull()
@@ -569,19 +569,19 @@ void tst_MainWindowExt::plotRestartsWhenFull()
     objects(limit - 2);
     result();
     // Exactly full: everything is still held.
-    QCOMPARE(plotter->PointCount(), qint64(limit));
-    QCOMPARE(plotter->Keys(0).size(), 2);
+    QCOMPARE(plotter->pointCount(), qint64(limit));
+    QCOMPARE(plotter->keys(0).size(), 2);
 
     // A result into a full store restarts the plot with that result alone.
     result();
-    QCOMPARE(plotter->PointCount(), qint64(1));
-    QCOMPARE(plotter->Keys(0).size(), 1);
+    QCOMPARE(plotter->pointCount(), qint64(1));
+    QCOMPARE(plotter->keys(0).size(), 1);
 
     // Objects that would overfill it restart it too, and are kept.
     objects(limit - 10);
     objects(20);
-    QCOMPARE(plotter->PointCount(), qint64(20));
-    QCOMPARE(plotter->Keys(1).size(), 20);
+    QCOMPARE(plotter->pointCount(), qint64(20));
+    QCOMPARE(plotter->keys(1).size(), 20);
 }
 
 void tst_MainWindowExt::closeWhileConnected()

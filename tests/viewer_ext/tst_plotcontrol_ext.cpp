@@ -91,7 +91,7 @@ void ExtPlotFixture::connectLine()
 void ExtPlotFixture::result(float r)
 {
     QVERIFY(line->write(DeviceFrames::result(3, 20, r, 1.0)));
-    QTRY_VERIFY(!plotter->Values(0).isEmpty() && plotter->Values(0).last() == double(r));
+    QTRY_VERIFY(!plotter->values(0).isEmpty() && plotter->values(0).last() == double(r));
 }
 
 void ExtPlotFixture::key(Qt::Key k)
@@ -131,8 +131,8 @@ void tst_PlotControlExt::pauseKeepsStoringWhileTheViewStands()
         result(100 + i);
         now += 10000;
     }
-    QTRY_COMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
-    QCOMPARE(plotter->Keys(0).size(), 3);
+    QTRY_COMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->keys(0).size(), 3);
 
     key(Qt::Key_Space);
     QVERIFY(control->isPaused());
@@ -147,19 +147,19 @@ void tst_PlotControlExt::pauseKeepsStoringWhileTheViewStands()
         result(200 + i);
     }
     QTest::qWait(2 * ReplotThrottle::frameMs);
-    QCOMPARE(plotter->Keys(0).size(), 8);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->keys(0).size(), 8);
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
     QCOMPARE(replots.count(), 0);
 
     key(Qt::Key_Space);
     QVERIFY(!control->isPaused());
     QVERIFY(!control->pausedMark()->visible());
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(60, 80));
-    QCOMPARE(plotter->Graph(0)->dataCount(), 8);
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(60, 80));
+    QCOMPARE(plotter->graph(0)->dataCount(), 8);
     QTRY_VERIFY(replots.count() >= 1);
     now += 5000;
     result(300);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(65, 85));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(65, 85));
 }
 
 void tst_PlotControlExt::timeAxisClickIsTheSamePause()
@@ -170,7 +170,7 @@ void tst_PlotControlExt::timeAxisClickIsTheSamePause()
         QVERIFY(pos.x() >= 0);
         QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, pos);
     };
-    const QPoint onTime = WindowProbe::pointOnPart(plot, plotter->TimeAxis(), QCPAxis::spTickLabels);
+    const QPoint onTime = WindowProbe::pointOnPart(plot, plotter->timeAxis(), QCPAxis::spTickLabels);
     const QPoint empty = plot->axisRect()->rect().center();
 
     // Held by the axis, let go with the axis.
@@ -179,21 +179,21 @@ void tst_PlotControlExt::timeAxisClickIsTheSamePause()
     QVERIFY(control->pausedMark()->visible());
     now += 60000;
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
     click(empty);
     QVERIFY(!control->isPaused());
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(40, 60));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(40, 60));
 
     // Held by the axis, let go with the key: the axis is no longer held either.
     click(onTime);
     QVERIFY(control->isPaused());
     key(Qt::Key_Space);
     QVERIFY(!control->isPaused());
-    QCOMPARE(plotter->TimeAxis()->selectedParts(), QCPAxis::spNone);
+    QCOMPARE(plotter->timeAxis()->selectedParts(), QCPAxis::spNone);
     QVERIFY(plot->axisRect()->rangeDragAxes(Qt::Horizontal).isEmpty());
     now += 10000;
     plotter->GraphsReplot();
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(50, 70));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(50, 70));
 
     // Paused by the key, the pause outlasts a click on the axis and away from it.
     key(Qt::Key_Space);
@@ -208,29 +208,29 @@ void tst_PlotControlExt::resetDuringPauseKeepsTheFrozenView()
     result(100);
     now += 590000;
     result(110);
-    QTRY_COMPARE(plotter->TimeAxis()->range(), QCPRange(570, 590));
+    QTRY_COMPARE(plotter->timeAxis()->range(), QCPRange(570, 590));
 
     control->setPaused(true);
     now += 20000;
     result(120); // more than ten minutes after the start: the store begins again
-    QCOMPARE(plotter->Keys(0), QVector<double>{0.0});
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(570, 590));
-    QCOMPARE(plotter->Graph(0)->dataCount(), 2);
+    QCOMPARE(plotter->keys(0), QVector<double>{0.0});
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(570, 590));
+    QCOMPARE(plotter->graph(0)->dataCount(), 2);
 
     // Reset view while paused returns to the frozen window, not to a window of the new start.
-    plotter->TimeAxis()->setRange(100, 200);
+    plotter->timeAxis()->setRange(100, 200);
     key(Qt::Key_R);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(570, 590));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(570, 590));
 
     control->setPaused(false);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
-    QCOMPARE(plotter->Graph(0)->data()->begin()->value, 120.0);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(0, 20));
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->graph(0)->data()->begin()->value, 120.0);
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(0, 20));
 }
 
 void tst_PlotControlExt::fitAndResetView()
 {
-    QCPAxis *axis0 = plotter->ValueAxis(0);
+    QCPAxis *axis0 = plotter->valueAxis(0);
     plotter->AddPointAtKey(0, 5, 900);
     plotter->AddPointAtKey(0, 10, 1100);
     plotter->AddPointAtKey(0, 30, 5000); // outside the time window: not fitted
@@ -243,7 +243,7 @@ void tst_PlotControlExt::fitAndResetView()
     QVERIFY(!axis0->range().contains(5000));
     QVERIFY(axis0->range().lower > 600);
     QCOMPARE(plot->yAxis->range(), axis0->range());
-    QCOMPARE(plotter->ValueAxis(2)->range(), QCPRange(0, 500)); // its graph is hidden
+    QCOMPARE(plotter->valueAxis(2)->range(), QCPRange(0, 500)); // its graph is hidden
 
     key(Qt::Key_R);
     QCOMPARE(axis0->range(), QCPRange(0, 500));
@@ -253,12 +253,12 @@ void tst_PlotControlExt::fitAndResetView()
     plotter->ResetGraphs();
     plotter->AddPoint(0, double(now + 1000), 2000);
     now += 30000;
-    plotter->TimeAxis()->setRange(0, 20);
+    plotter->timeAxis()->setRange(0, 20);
     QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->rect().center());
     QVERIFY(axis0->range().contains(2000));
-    plotter->TimeAxis()->setRange(-100, -50);
+    plotter->timeAxis()->setRange(-100, -50);
     key(Qt::Key_R);
-    QCOMPARE(plotter->TimeAxis()->range(), QCPRange(10, 30));
+    QCOMPARE(plotter->timeAxis()->range(), QCPRange(10, 30));
     QCOMPARE(axis0->range(), QCPRange(0, 500));
 }
 
@@ -279,20 +279,20 @@ void tst_PlotControlExt::readoutShowsValueAndTime()
     plotter->AddPointAtKey(slot, 12.25, 375.5);
     plotter->AddPointAtKey(slot, 16, 100);
     plotter->GraphsReplot();
-    const QPointF at = plotter->Graph(slot)->coordsToPixels(12.25, 375.5);
+    const QPointF at = plotter->graph(slot)->coordsToPixels(12.25, 375.5);
     QMouseEvent move(QEvent::MouseMove, at + QPointF(3, -2), plot->mapToGlobal((at + QPointF(3, -2)).toPoint()),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(plot, &move);
     const QString time =
-            QDateTime::fromMSecsSinceEpoch(plotter->TimeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
-    QCOMPARE(window->graphPlotter()->Readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
+            QDateTime::fromMSecsSinceEpoch(plotter->timeBase() + 12250).toString(QStringLiteral("HH:mm:ss.zzz"));
+    QCOMPARE(window->graphPlotter()->readout()->text(), QStringLiteral("%1: 375.5\nВремя: %2").arg(name, time));
     QTRY_VERIFY(QToolTip::isVisible());
 }
 
 void tst_PlotControlExt::followFitsEveryShownAxis()
 {
-    QCPAxis *axis0 = plotter->ValueAxis(0);
-    QCPAxis *axis2 = plotter->ValueAxis(2);
+    QCPAxis *axis0 = plotter->valueAxis(0);
+    QCPAxis *axis2 = plotter->valueAxis(2);
     plotter->SetVisibleGraph(2, true);
     plotter->AddPointAtKey(0, 5, 2000);
     plotter->AddPointAtKey(2, 5, -40);
@@ -309,7 +309,7 @@ void tst_PlotControlExt::followFitsEveryShownAxis()
     plotter->GraphsReplot();
     QTRY_VERIFY(axis0->range().contains(2600));
     QCOMPARE(plot->yAxis->range(), axis0->range());
-    QCOMPARE(plotter->ValueAxis(3)->range(), QCPRange(0, 500)); // its graph is hidden
+    QCOMPARE(plotter->valueAxis(3)->range(), QCPRange(0, 500)); // its graph is hidden
 }
 
 void tst_PlotControlExt::clearLeavesTheGraphFiles()
@@ -322,8 +322,8 @@ void tst_PlotControlExt::clearLeavesTheGraphFiles()
     plotter->AddPointAtKey(0, 6, 260);
     plotter->AddPointAtKey(1, 6, 300);
     window->SaveGraphs();
-    const QStringList files = plotter->LastSaveFiles();
-    QVERIFY(plotter->LastSaveOk());
+    const QStringList files = plotter->lastSaveFiles();
+    QVERIFY(plotter->lastSaveOk());
     QList<QByteArray> saved;
     for (const QString &name : files) {
         QFile file(name);
@@ -332,9 +332,9 @@ void tst_PlotControlExt::clearLeavesTheGraphFiles()
     }
 
     control->clearAction()->trigger();
-    QCOMPARE(plotter->PointCount(), qint64(0));
-    QCOMPARE(plotter->Graph(0)->dataCount(), 0);
-    QCOMPARE(plotter->Graph(1)->dataCount(), 0);
+    QCOMPARE(plotter->pointCount(), qint64(0));
+    QCOMPARE(plotter->graph(0)->dataCount(), 0);
+    QCOMPARE(plotter->graph(1)->dataCount(), 0);
     QTRY_COMPARE(logLines().last(), QStringLiteral("График очищен: удалено точек: 3"));
     for (int i = 0; i < files.size(); ++i) {
         QFile file(files.at(i));
@@ -343,7 +343,7 @@ void tst_PlotControlExt::clearLeavesTheGraphFiles()
     }
     // The next point is plotted as usual.
     plotter->AddPointAtKey(0, 7, 270);
-    QCOMPARE(plotter->Graph(0)->dataCount(), 1);
+    QCOMPARE(plotter->graph(0)->dataCount(), 1);
     QVERIFY(QDir::setCurrent(before));
 }
 
@@ -467,7 +467,7 @@ void tst_PlotControlExt::csvHoldsEveryPointAndTheLastMeasurement()
     now += 1234;
     QVERIFY(line->write(DeviceFrames::header(2) + DeviceFrames::object(4, 30, 250, -1.5)
                         + DeviceFrames::object(9, 12, 4000, 2.25)));
-    QTRY_COMPARE(plotter->Keys(1).size(), 2);
+    QTRY_COMPARE(plotter->keys(1).size(), 2);
     now += 766;
     result(130);
     plotter->AddPointAtKey(5, 7.5, -12.25); // a slot of its own
@@ -505,16 +505,16 @@ void tst_PlotControlExt::csvHoldsEveryPointAndTheLastMeasurement()
     }
 
     // Every stored point, slot by slot, with its wall-clock time.
-    const qint64 base = plotter->TimeBase();
+    const qint64 base = plotter->timeBase();
     int at = 0;
     for (int slot : {0, 1, 5}) {
-        for (int n = 0; n < plotter->Keys(slot).size(); ++n, ++at) {
+        for (int n = 0; n < plotter->keys(slot).size(); ++n, ++at) {
             const QJsonArray row = rows.at(at).toArray();
             QCOMPARE(row.at(0).toString(), QStringLiteral("point"));
             QCOMPARE(row.at(1).toString().toInt(), slot);
-            QCOMPARE(row.at(3).toString().toDouble(), plotter->Keys(slot).at(n));
-            QCOMPARE(row.at(4).toString().toDouble(), plotter->Values(slot).at(n));
-            QCOMPARE(qint64(times.at(at).toDouble()), base + qRound64(plotter->Keys(slot).at(n) * 1000));
+            QCOMPARE(row.at(3).toString().toDouble(), plotter->keys(slot).at(n));
+            QCOMPARE(row.at(4).toString().toDouble(), plotter->values(slot).at(n));
+            QCOMPARE(qint64(times.at(at).toDouble()), base + qRound64(plotter->keys(slot).at(n) * 1000));
         }
     }
     QCOMPARE(at, 5);
