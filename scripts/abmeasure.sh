@@ -6,11 +6,15 @@
 # wall time (from /proc) and new/old, a round at a time.
 #
 #   scripts/abmeasure.sh --old DIR [--new DIR] [--seconds N] [--rounds N]
-#                        [--program viewer_ext|viewer|all] [--display offscreen|xvfb]
+#                        [--program viewer_ext|viewer|all] [--mode default|objects|bytes|all]
+#                        [--display offscreen|xvfb]
 #
 #   --old DIR     the build to compare against (its viewer_ext/viewer_ext and viewer/viewer)
 #   --new DIR     the build measured (default build/, or build-qt6/ with VIEWERS_QT=6)
 #   --seconds N   length of each round (default 60), --rounds N rounds per program (default 3)
+#   --mode M      what the windows show besides the defaults: objects (viewer_ext's objects in the
+#                 plot, --show-objects), bytes (the received-byte log, --show-bytes), all three in
+#                 turn (default: default); viewer has no objects mode and skips it
 # The simulator comes from the new build. The windows are left alone: no mouse over the plot, the
 # settings of a fresh start.
 set -euo pipefail
@@ -22,6 +26,7 @@ new=$build_dir
 seconds=60
 rounds=3
 programs=(viewer_ext viewer)
+modes=(default)
 display=offscreen
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -31,7 +36,8 @@ while [ $# -gt 0 ]; do
         --rounds) rounds=$2; shift 2 ;;
         --program) [ "$2" = all ] || programs=("$2"); shift 2 ;;
         --display) display=$2; shift 2 ;;
-        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        --mode) if [ "$2" = all ]; then modes=(default objects bytes); else modes=("$2"); fi; shift 2 ;;
+        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
         *) echo "abmeasure.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -45,8 +51,13 @@ source scripts/measurelib.sh
 measure_begin ab
 
 round() {
-    local program=$1 n=$2
-    local dir="$work/$program-$n"
+    local program=$1 mode=$2 n=$3
+    local dir="$work/$program-$mode-$n"
+    local shown=()
+    case "$mode" in
+        objects) shown=(--show-objects) ;;
+        bytes) shown=(--show-bytes) ;;
+    esac
     mkdir -p "$dir"
     local rate
     if [ "$program" = viewer_ext ]; then rate=149.6; else rate=1920; fi
@@ -57,9 +68,9 @@ round() {
     wait_for "$dir/old" 50 && wait_for "$dir/new" 50 || { echo "socat made no line" >&2; return 1; }
     local env_display
     choose_display "$dir" "$display"
-    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-old" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect \
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-old" XDG_CONFIG_HOME="$dir/config-old" "$old/$program/$program" --port "$dir/old" --connect "${shown[@]}" \
         >"$dir/old.log" 2>&1 & local a=$!; pids+=($a)
-    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-new" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect \
+    env "${env_display[@]}" VIEWERS_RUN_REPORT="$dir/report-new" XDG_CONFIG_HOME="$dir/config-new" "$new/$program/$program" --port "$dir/new" --connect "${shown[@]}" \
         >"$dir/new.log" 2>&1 & local b=$!; pids+=($b)
     sleep 3 # both windows up and connected
     local a0 b0 t0
@@ -72,18 +83,21 @@ round() {
     local fa fb
     fa=$(awk '$1 == "frames" { print $2 }' "$dir/report-old" 2>/dev/null)
     fb=$(awk '$1 == "frames" { print $2 }' "$dir/report-new" 2>/dev/null)
-    awk -v p="$program" -v n="$n" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+    awk -v p="$program" -v m="$mode" -v n="$n" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
         -v fa="${fa:-?}" -v fb="${fb:-?}" 'BEGIN {
         wall = t1 - t0; a = (a1 - a0) / hz / wall; b = (b1 - b0) / hz / wall
-        printf "%-10s round %d  %5.1f s  old %.3f CPU-s/s  new %.3f CPU-s/s  new/old %.3f  (frames shown: old %s, new %s)\n",
-               p, n, wall, a, b, (a > 0 ? b / a : 0), fa, fb
+        printf "%-10s %-8s round %d  %5.1f s  old %.3f CPU-s/s  new %.3f CPU-s/s  new/old %.3f  (frames shown: old %s, new %s)\n",
+               p, m, n, wall, a, b, (a > 0 ? b / a : 0), fa, fb
     }'
     cleanup
 }
 
 echo "Same-stream A/B, rounds of ${seconds}s: old $old, new $new; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for program in "${programs[@]}"; do
-    for n in $(seq "$rounds"); do
-        round "$program" "$n"
+    for mode in "${modes[@]}"; do
+        [ "$program" = viewer ] && [ "$mode" = objects ] && continue
+        for n in $(seq "$rounds"); do
+            round "$program" "$mode" "$n"
+        done
     done
 done
