@@ -41,6 +41,9 @@ QProcessEnvironment withoutDisplay()
     return env;
 }
 
+// Each program by its name, with the path of its binary.
+const QList<QPair<QString, QString>> programBinaries{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
+
 } // namespace
 
 void tst_CommandLine::parse_data()
@@ -179,8 +182,7 @@ void tst_CommandLine::programLanguage_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("english");
-    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
-    for (const auto &p : programs) {
+    for (const auto &p : programBinaries) {
         const QByteArray name = p.first.toLatin1();
         QTest::addRow("%s: C locale is Russian", name.constData()) << p.second << "C.UTF-8" << QStringList{} << false;
         QTest::addRow("%s: English system", name.constData()) << p.second << "en_US.UTF-8" << QStringList{} << true;
@@ -231,8 +233,7 @@ void tst_CommandLine::refusedCommandLines_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("inStderr");
-    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
-    for (const auto &p : programs) {
+    for (const auto &p : programBinaries) {
         const QByteArray name = p.first.toLatin1();
         QTest::addRow("%s: empty --port", name.constData())
                 << p.second << QStringList{"--port", "", "--connect"} << "--port";
@@ -277,8 +278,7 @@ void tst_CommandLine::answersWithoutDisplay_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("inStdout");
-    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
-    for (const auto &p : programs) {
+    for (const auto &p : programBinaries) {
         const QByteArray name = p.first.toLatin1();
         QTest::addRow("%s: --help", name.constData()) << p.second << QStringList{"--help"} << "--replay <";
         QTest::addRow("%s: -h", name.constData()) << p.second << QStringList{"-h"} << "--replay <";
@@ -322,8 +322,7 @@ void tst_CommandLine::refusedWithoutDisplay_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("inStderr");
-    const QList<QPair<QString, QString>> programs{{"viewer_ext", VIEWER_EXT_PATH}, {"viewer", VIEWER_PATH}};
-    for (const auto &p : programs) {
+    for (const auto &p : programBinaries) {
         const QByteArray name = p.first.toLatin1();
         QTest::addRow("%s: --bogus", name.constData()) << p.second << QStringList{"--bogus"} << "bogus";
         QTest::addRow("%s: a stray argument", name.constData())
