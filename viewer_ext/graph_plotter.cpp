@@ -49,6 +49,11 @@ void graph_plotter::setClock(Clock c)
     clock = std::move(c);
 }
 
+void graph_plotter::useStore(GraphStore *store)
+{
+    points = store ? store : &ownPoints;
+}
+
 qint64 graph_plotter::now() const
 {
     return clock();
@@ -106,7 +111,7 @@ QString graph_plotter::describePoint(QCPGraph *graph, double key, double value) 
         name = tr("Объект, см");
     else if (name.isEmpty())
         name = tr("График %1").arg(slot);
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(points.timeBase() + qint64(std::llround(key * 1000.0)));
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(points->timeBase() + qint64(std::llround(key * 1000.0)));
     return tr("%1: %2\nВремя: %3")
             .arg(name, QString::number(value, 'g', 6), at.toString(QStringLiteral("HH:mm:ss.zzz")));
 }
@@ -118,7 +123,7 @@ bool graph_plotter::paused() const
 
 QCPRange graph_plotter::liveTimeRange() const
 {
-    const double lower = qMax(0.0, double(now() - points.timeBase()) / 1000.0 - windowSeconds);
+    const double lower = qMax(0.0, double(now() - points->timeBase()) / 1000.0 - windowSeconds);
     return QCPRange(lower, lower + windowSeconds);
 }
 
@@ -175,7 +180,7 @@ void graph_plotter::showValueAxis(QCPAxis *axis, bool visible)
 
 void graph_plotter::InitPlot()
 {
-    points.restart(now());
+    points->restart(now());
 
     PlotFrame::setUpBox(plot, [](QCPAxis *axis) {
         QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
@@ -211,7 +216,7 @@ void graph_plotter::InitPlot()
         // Slot 1 holds up to tens of thousands of dots in the window: they are stamped, not painted.
         QCPGraph *graph = i == 1 ? new DotGraph(keyAxis, drawnAgainst) : plot->addGraph(keyAxis, drawnAgainst);
         graphs[i] = graph;
-        graph->setData(points.keys(i), points.values(i));
+        graph->setData(points->keys(i), points->values(i));
         graph->setPen(QPen(graphColours[i], 1, Qt::SolidLine));
         graph->setVisible(false);
 
@@ -251,7 +256,7 @@ void graph_plotter::requestReplot()
 
 void graph_plotter::AddPoint(int index, double timeMs, double value)
 {
-    AddPointAtKey(index, points.keyAt(timeMs), value);
+    AddPointAtKey(index, points->keyAt(timeMs), value);
 }
 
 void graph_plotter::AddPointAtKey(int index, double key, double value)
@@ -260,7 +265,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
         qWarning("graph_plotter::AddPointAtKey called before SetPlot");
         return;
     }
-    if (!points.addPointAtKey(index, key, value))
+    if (!points->addPointAtKey(index, key, value))
         return;
 
     QCPGraph *graph = graphs[index];
@@ -270,7 +275,7 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
     // are appended, which costs the same however long the series is. A point without a finite
     // key has no place on the time axis and is kept in the store only.
     const bool finiteKey = std::isfinite(key);
-    if (points.count(index) == 1) {
+    if (points->count(index) == 1) {
         graph->data()->clear();
         if (finiteKey)
             graph->addData(key, value);
@@ -281,11 +286,16 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
 
 void graph_plotter::ResetGraphs()
 {
+    resetGraphsAt(now());
+}
+
+void graph_plotter::resetGraphsAt(qint64 timeMs)
+{
     if (!plot) {
         qWarning("graph_plotter::ResetGraphs called before SetPlot");
         return;
     }
-    points.restart(now());
+    points->restart(timeMs);
     if (paused()) {
         // The frozen view keeps its window and its points; both follow the store at the resume.
         resetWhilePaused = true;
@@ -299,7 +309,7 @@ qint64 graph_plotter::clearPlot()
 {
     if (!plot)
         return 0;
-    const qint64 dropped = points.clear();
+    const qint64 dropped = points->clear();
     for (int i = 0; i < graphCount; ++i) {
         if (graphs[i])
             graphs[i]->data()->clear();
@@ -311,7 +321,7 @@ qint64 graph_plotter::clearPlot()
 void graph_plotter::ClearGraph(int index)
 {
     if (usable(index, "ClearGraph"))
-        points.clearSlot(index);
+        points->clearSlot(index);
 }
 
 void graph_plotter::SetGraphColor(int index, QColor colour)
@@ -372,7 +382,7 @@ void graph_plotter::GraphsReplot()
     // and costs no redraw.
     if (paused() || keyAxis->selectedParts().testFlag(QCPAxis::spAxis))
         return;
-    const double lower = double(now() - points.timeBase()) / 1000.0 - windowSeconds;
+    const double lower = double(now() - points->timeBase()) / 1000.0 - windowSeconds;
     if (lower > keyAxis->range().lower)
         keyAxis->setRange(lower, lower + windowSeconds);
     requestReplot();
@@ -424,7 +434,7 @@ void graph_plotter::_selectionChanged()
 
 void graph_plotter::on_saveGraphsToFile(QString s_header)
 {
-    const GraphFile::Saved saved = GraphFile::write(points, s_header, tr("!!log/%1_graphs.txt"),
+    const GraphFile::Saved saved = GraphFile::write(*points, s_header, tr("!!log/%1_graphs.txt"),
                                                     tr("!!log/%1_graphs.bin"), QDateTime::currentDateTime());
     savedFiles = QStringList{saved.txtName, saved.binName};
     savedWhole = saved.ok;
@@ -444,7 +454,7 @@ void graph_plotter::on_loadGraphsFromFile(QString f_name)
         return;
 
     ResetGraphs();
-    points.replacePoints(std::move(loaded.store));
+    points->replacePoints(std::move(loaded.store));
     for (int i = 0; i < graphCount; ++i) {
         // Every graph, fed or not, shows what the file holds for its slot.
         showSeries(i);
@@ -464,8 +474,8 @@ void graph_plotter::showSeries(int index)
     QCPGraph *graph = graphs[index];
     if (!graph)
         return;
-    const QVector<double> &k = points.keys(index);
-    const QVector<double> &v = points.values(index);
+    const QVector<double> &k = points->keys(index);
+    const QVector<double> &v = points->values(index);
     auto finite = [](double x) { return std::isfinite(x); };
     // One sort for the whole series. A key that is not finite has no place on the time axis and
     // would break the ordering, so such a point stays in the store only.

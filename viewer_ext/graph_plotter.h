@@ -45,6 +45,8 @@ public:
     void AddPoint(int index, double timeMs, double value);
     void AddPointAtKey(int index, double key, double value);
     void ResetGraphs();
+    // The same with the new time base given: the time of the record that starts the plot over.
+    void resetGraphsAt(qint64 timeMs);
     void ClearGraph(int index);
     // Empties every slot and what the plot shows, graph files untouched; the points dropped.
     qint64 clearPlot();
@@ -53,14 +55,17 @@ public:
     void SyncAxisSelection(QCPAxis *axis, bool keep);
 
     void setClock(Clock clock);
+    // Draws from, and files the points it is given in, a store kept elsewhere: the window's
+    // session. Call before SetPlot.
+    void useStore(GraphStore *store);
     qint64 now() const;
-    qint64 timeBase() const { return points.timeBase(); }
+    qint64 timeBase() const { return points->timeBase(); }
 
-    const GraphStore &store() const { return points; }
-    const QVector<double> &keys(int index) const { return points.keys(index); }
-    const QVector<double> &values(int index) const { return points.values(index); }
+    const GraphStore &store() const { return *points; }
+    const QVector<double> &keys(int index) const { return points->keys(index); }
+    const QVector<double> &values(int index) const { return points->values(index); }
     // Points held in all slots together.
-    qint64 pointCount() const { return points.pointCount(); }
+    qint64 pointCount() const { return points->pointCount(); }
     QCPAxis *timeAxis() const { return keyAxis; }
     QCPAxis *valueAxis(int index) const;
     QCPGraph *graph(int index) const;
@@ -106,7 +111,9 @@ private:
     QCustomPlot *plot = nullptr;
     QPointer<QCPGraph> graphs[graphCount];
     QCPAxis *axes[graphCount] = {};
-    GraphStore points;
+    // Its own store, unless the window's session lends one (useStore).
+    GraphStore ownPoints;
+    GraphStore *points = &ownPoints;
 
     QCPAxis *keyAxis = nullptr;
     Clock clock;

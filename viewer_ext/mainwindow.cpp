@@ -87,6 +87,8 @@ MainWindow::MainWindow(QWidget *parent)
     shell = new WindowShell(this, parts);
 
     plotter = new graph_plotter();
+    plotter->useStore(&session.points());
+    plotter->setClock([this] { return session.now(); });
     plotter->SetPlot(ui->widget_plot, shell->pictures());
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
@@ -178,11 +180,8 @@ void MainWindow::turnToSource()
 {
     // What was decoded before this came from the source before; the plot starts again with the
     // first result of this one, on the wall clock unless it is a replay.
-    if (replayClock) {
-        plotter->setClock({});
-        replayClock = false;
-    }
-    plotSession.disarm();
+    session.useLiveClock();
+    session.turnToSource();
     tableFeed->closeMeasurement();
 }
 
@@ -190,8 +189,7 @@ void MainWindow::startReplayClock()
 {
     // Points are stamped with the recorded times.
     CapturePlayer *player = shell->capture()->player();
-    plotter->setClock([player] { return player->clock(); });
-    replayClock = true;
+    session.followReplay([player] { return player->clock(); });
     shell->status()->setReplaying(QFileInfo(player->fileName()).fileName());
 }
 
@@ -225,47 +223,44 @@ void MainWindow::on_rcvNewMeas()
 {
     shell->staleView()->frame();
     ClearTrackerTable();
-    measurementForCsv.header(plotter->now());
+    session.header();
 }
 
 void MainWindow::on_rcvObjs(QVector<int> id, QVector<float> r, QVector<float> v, QVector<float> snr, int size)
 {
-    const double t = double(plotter->now());
     if (size <= 0)
         return;
     shell->staleView()->frame();
     size = qMin(size, id.size());
-    if (plotSession.objectsStartOver(plotter->pointCount(), size))
-        restartPlot(qint64(t));
+    const TrackerSession::Stamp at = session.objects(id, r, v, snr, size);
+    if (at.startsOver)
+        restartPlot(at.ms);
     // The table has 16 rows; objects beyond them still go to the plot.
     tableFeed->setObjects(id, r, v, snr, size);
-    measurementForCsv.objects(qint64(t), id, r, v, snr, size);
     for (int i = 0; i < size; ++i)
-        plotter->AddPoint(1, t, double(r.at(i)));
+        plotter->AddPoint(1, double(at.ms), double(r.at(i)));
 }
 
 void MainWindow::on_rcvSels(int id, float r, float v, float snr)
 {
     shell->staleView()->frame();
-    const qint64 now = plotter->now();
-    if (plotSession.takeResult(now, plotter->pointCount()))
-        restartPlot(now);
+    const TrackerSession::Stamp at = session.result(id, r, v, snr);
+    if (at.startsOver)
+        restartPlot(at.ms);
 
     // A header whose objects did not come ends here, as the stream says, not by a clock.
     tableFeed->closeMeasurement();
     // The label is built from the last result before the picture.
     resultLabel->show(r, v, snr);
-    measurementForCsv.result(now, id, r, v, snr);
-
-    // One stamp for the plotted point and the CSV's result.
-    plotter->AddPoint(0, double(now), double(r));
+    // The plotted point has the stamp of the CSV's result.
+    plotter->AddPoint(0, double(at.ms), double(r));
     plotter->GraphsReplot();
 }
 
 void MainWindow::restartPlot(qint64 now)
 {
-    plotter->ResetGraphs();
-    plotSession.restarted(now);
+    plotter->resetGraphsAt(now);
+    session.startedOver(now);
 }
 
 void MainWindow::on_checkBox_VisibleObj_clicked(bool checked)
@@ -287,8 +282,8 @@ void MainWindow::LoadGraphs(const QString &fileName)
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, plotter->store(), measurementForCsv.lastMeasurement(),
-                                                      measurementForCsv.lastResult());
+    const GraphCsv::Outcome outcome = GraphCsv::write(fileName, session.points(), session.measurement().lastMeasurement(),
+                                                      session.measurement().lastResult());
     shell->log(outcome.report);
     return outcome.ok;
 }

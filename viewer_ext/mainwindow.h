@@ -11,8 +11,8 @@
 
 #include "viewer_ext/graphcsv.h"
 #include "viewer_ext/graphfile.h"
-#include "viewer_ext/lastmeasurement.h"
 #include "viewer_ext/plotsession.h"
+#include "viewer_ext/trackersession.h"
 #include "viewer_ext/trackertablefeed.h"
 #include "window/windowshell.h"
 
@@ -49,6 +49,9 @@ public:
     ~MainWindow() override;
 
     graph_plotter *graphPlotter() const { return plotter; }
+    // The clock that stamps what the live link brings (the wall clock unless set); a replay
+    // stamps with the recorded times.
+    void setClock(TrackerSession::Clock clock) { session.setLiveClock(std::move(clock)); }
     StatusLine *status() const { return shell->status(); }
     WindowActions *actions() const { return shell->actions(); }
 
@@ -95,15 +98,13 @@ private:
     Ui::MainWindow *ui = nullptr;
     SerialTop *serialTop = nullptr;
     std::vector<TrackerRow> trackerRows;
+    // What came from the source; the plot, the table, the label and the files show or read it.
+    TrackerSession session{plotPointLimit};
     graph_plotter *plotter = nullptr;
-    PlotSession plotSession{plotPointLimit};
 
     WindowShell *shell = nullptr;
     TrackerTableFeed *tableFeed = nullptr;
     ResultLabel *resultLabel = nullptr;
-    // The plot runs on the replay's clock from a replay until the next connect.
-    bool replayClock = false;
-    LastMeasurement measurementForCsv;
 };
 
 #endif // MAINWINDOW_H

@@ -535,7 +535,7 @@ void tst_MainWindowExt::plotResetBoundary()
     QFETCH(bool, reset);
     qint64 now = 1700000000000;
     graph_plotter *plotter = window->graphPlotter();
-    plotter->setClock([&now] { return now; });
+    window->setClock([&now] { return now; });
 
     auto result = [this](float r) {
         QVERIFY(QMetaObject::invokeMethod(window, "on_rcvSels", Q_ARG(int, 1), Q_ARG(float, r), Q_ARG(float, 0.f),

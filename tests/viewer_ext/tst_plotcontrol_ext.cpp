@@ -63,7 +63,7 @@ void ExtPlotFixture::openWindow()
     control = window->plotControls();
     QVERIFY(plot && control);
     now = 1700000000000;
-    plotter->setClock([this] { return now; });
+    window->setClock([this] { return now; });
 }
 
 void ExtPlotFixture::closeWindow()
