@@ -43,6 +43,10 @@ public:
     };
     Q_ENUM(OpenFailure)
 
+    // What is wrong with an RFC 2217 server; carried as an int by serverTrouble.
+    enum ServerTrouble { UnendedSubnegotiation, ImplausibleSettings, SettingsUnanswered };
+    Q_ENUM(ServerTrouble)
+
     // Bytes that arrive within this time of the last hand-over wait for the next one, unless
     // less than a millisecond of the wait is left; while the device goes on sending, the line
     // is read once a period. The default; see setGatherMs.
@@ -111,6 +115,9 @@ signals:
     // An RFC 2217 server has reported the settings of its serial line, once per connection;
     // `parity` is a QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
     void serverLineSettings(qint32 baudRate, int dataBits, int parity, int stopBits);
+    // An RFC 2217 server misbehaves, once per kind and connection, beside the warning on
+    // logWarning; `kind` is a ServerTrouble, `detail` the implausible settings ("baud rate 0").
+    void serverTrouble(int kind, QString detail);
 
 private slots:
     void onReadyRead();

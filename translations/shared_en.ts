@@ -272,6 +272,18 @@
 <context>
     <name>LinkMessages</name>
     <message>
+        <source>Сервер %1 прислал команду telnet без конца; она отброшена после %2 байт, данные после неё принимаются</source>
+        <translation>Server %1 sent a telnet command without its end; it was dropped after %2 bytes and the data after it is received</translation>
+    </message>
+    <message>
+        <source>Сервер %1 сообщил неправдоподобные настройки линии: %2</source>
+        <translation>Server %1 reports implausible line settings: %2</translation>
+    </message>
+    <message>
+        <source>Сервер %1 не ответил за %2 с на запрос настроек своей линии</source>
+        <translation>Server %1 did not answer the query for its line settings in %2 s</translation>
+    </message>
+    <message>
         <source>устройство отключено или перестало отвечать: %1</source>
         <translation>the device was unplugged or stopped answering: %1</translation>
     </message>
