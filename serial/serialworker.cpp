@@ -164,6 +164,12 @@ void SerialWorker::setLookupTimeoutMs(int ms)
     lookupTimeout = qMax(1, ms);
 }
 
+void SerialWorker::setBacklog(std::shared_ptr<std::atomic<qint64>> onTheirWay, qint64 limit)
+{
+    backlog = std::move(onTheirWay);
+    backlogLimit = limit;
+}
+
 QList<QHostAddress> SerialWorker::lookUp(const QString &host, QString *why, OpenFailure *kind)
 {
     QHostAddress literal;
@@ -536,6 +542,14 @@ void SerialWorker::handOver(bool keepPolling)
         pauseReading();
         pausedNotifier = nullptr;
         return;
+    }
+    // The receiving thread is behind: the line waits, looked at again a period later.
+    if (backlog && *backlog > backlogLimit) {
+        pauseReading();
+        if (pausedNotifier) {
+            gatherTimer->start(gatherPeriod);
+            return;
+        }
     }
     // Whatever comes after this moment is left for the next hand-over.
     const qint64 readNs = nowNs();

@@ -12,6 +12,9 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class QIODevice;
 class QSocketNotifier;
 class QTcpSocket;
@@ -79,6 +82,11 @@ public:
     // The bound of the name lookup; it too holds this thread, but ends at once when the thread is
     // asked to stop (QThread::requestInterruption), so that a closed window does not wait for it.
     void setLookupTimeoutMs(int ms);
+    // Bytes handed on and not yet taken by the thread they went to, counted by whoever relays
+    // them there. While more than `limit` are on their way the line is not read: a flood then
+    // waits in the system's buffers (a network sender is slowed down) instead of queueing in
+    // this process without end.
+    void setBacklog(std::shared_ptr<std::atomic<qint64>> onTheirWay, qint64 limit);
 
     // 0 opened; 10 configuration error; 11 already open; 12 open error.
     int openPort(serialPortSettings_t *settings);
@@ -159,6 +167,8 @@ private:
     TelnetComPort telnet;
     bool telnetOn = false;
     bool settingsReported = false;
+    std::shared_ptr<std::atomic<qint64>> backlog;
+    qint64 backlogLimit = 0;
     QTimer *gatherTimer = nullptr;
     int gatherPeriod = gatherMs;
     QElapsedTimer sinceDelivery;
