@@ -71,7 +71,7 @@ bool AutoReconnect::linkLost(const QString &port)
             emit message(tr("Переподключение к порту %1 каждую секунду...").arg(port));
         else
             emit message(tr("Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с "
-                            "(другой клиент того же сервера? см. kickolduser в README)")
+                            "(другой клиент того же сервера? см. kickolduser в руководстве)")
                                  .arg(port)
                                  .arg(drops.size())
                                  .arg(delay / 1000));

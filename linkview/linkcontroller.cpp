@@ -50,6 +50,9 @@ void LinkController::attach(SerialTopBase *top)
             [this](const QString &port, qint32 baud, int data, int parity, int stop) {
                 log(LinkMessages::serverLine(port, baud, data, parity, stop));
             });
+    connect(top, &SerialTopBase::serverTrouble, this, [this](const QString &port, int kind, const QString &detail) {
+        log(LinkMessages::serverTrouble(port, kind, detail));
+    });
     connect(top, &SerialTopBase::linkLost, this, &LinkController::tellLinkLost);
     connect(top, &SerialTopBase::openFailed, this, &LinkController::tellOpenFailure);
     autoReconnect->setLink(top);

@@ -115,3 +115,21 @@ QString LinkMessages::serverLine(const QString &port, qint32 baudRate, int dataB
             .arg(parityLetter)
             .arg(stop);
 }
+
+QString LinkMessages::serverTrouble(const QString &port, int kind, const QString &detail)
+{
+    switch (kind) {
+    case SerialWorker::UnendedSubnegotiation:
+        return QCoreApplication::translate("LinkMessages",
+                                           "Сервер %1 прислал команду telnet без конца; она отброшена после %2 байт, "
+                                           "данные после неё принимаются")
+                .arg(port, detail);
+    case SerialWorker::ImplausibleSettings:
+        return QCoreApplication::translate("LinkMessages", "Сервер %1 сообщил неправдоподобные настройки линии: %2")
+                .arg(port, detail);
+    default:
+        return QCoreApplication::translate("LinkMessages",
+                                           "Сервер %1 не ответил за %2 с на запрос настроек своей линии")
+                .arg(port, detail);
+    }
+}

@@ -25,6 +25,9 @@ public:
     // What an RFC 2217 server says its serial line runs at ("115200 бод, 8N2"); `parity` is a
     // QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
     static QString serverLine(const QString &port, qint32 baudRate, int dataBits, int parity, int stopBits);
+    // What is wrong with an RFC 2217 server: `kind` is a SerialWorker::ServerTrouble, `detail` its
+    // figure (the bytes dropped, the seconds waited) or the settings not taken.
+    static QString serverTrouble(const QString &port, int kind, const QString &detail);
 };
 
 #endif // LINKMESSAGES_H

@@ -35,6 +35,8 @@ SerialWorker *SerialTopBase::startWorker(int gatherMs)
     connect(worker, &SerialWorker::serverLineSettings, this, [this](qint32 baud, int data, int parity, int stop) {
         emit serverLineSettings(portName, baud, data, parity, stop);
     });
+    connect(worker, &SerialWorker::serverTrouble, this,
+            [this](int kind, const QString &detail) { emit serverTrouble(portName, kind, detail); });
     return worker;
 }
 

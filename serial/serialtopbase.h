@@ -38,6 +38,8 @@ signals:
     void openFailed(QString port, int kind, QString detail);
     // Forwarded from the worker: see SerialWorker::serverLineSettings.
     void serverLineSettings(QString port, qint32 baudRate, int dataBits, int parity, int stopBits);
+    // Forwarded from the worker: see SerialWorker::serverTrouble.
+    void serverTrouble(QString port, int kind, QString detail);
     // The link turned to another source, a port being opened or a replay: whatever is emitted
     // after it comes from that source. Sources are numbered from 1.
     void sourceSwitched(quint64 generation);

@@ -36,7 +36,8 @@ namespace {
 // a list until the resolver is done with it, and freed by a later lookup of any thread.
 struct PendingLookup
 {
-    explicit PendingLookup(const QByteArray &host) : name(host)
+    explicit PendingLookup(const QByteArray &host)
+        : name(host)
     {
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -161,6 +162,12 @@ void SerialWorker::setConnectTimeoutMs(int ms)
 void SerialWorker::setLookupTimeoutMs(int ms)
 {
     lookupTimeout = qMax(1, ms);
+}
+
+void SerialWorker::setBacklog(std::shared_ptr<std::atomic<qint64>> onTheirWay, qint64 limit)
+{
+    backlog = std::move(onTheirWay);
+    backlogLimit = limit;
 }
 
 QList<QHostAddress> SerialWorker::lookUp(const QString &host, QString *why, OpenFailure *kind)
@@ -348,6 +355,7 @@ QByteArray SerialWorker::fromServer(const QByteArray &bytes)
         emit logWarning(tr("The server sent a telnet subnegotiation without its end; it was dropped after %1 bytes "
                            "and the data after it is delivered")
                                 .arg(TelnetComPort::maxSubnegotiationBytes));
+        emit serverTrouble(UnendedSubnegotiation, QString::number(TelnetComPort::maxSubnegotiationBytes));
     }
     if (!settingsReported && telnet.settingsAnswered())
         checkServerSettings(false);
@@ -363,13 +371,15 @@ void SerialWorker::checkServerSettings(bool waitedOut)
     settingsTimer->stop();
     const TelnetComPort::LineSettings &s = telnet.settings();
     if (!telnet.implausible().isEmpty()) {
-        emit logWarning(tr("The server reports implausible line settings: %1")
-                                .arg(telnet.implausible().join(QStringLiteral(", "))));
+        const QString detail = telnet.implausible().join(QStringLiteral(", "));
+        emit logWarning(tr("The server reports implausible line settings: %1").arg(detail));
+        emit serverTrouble(ImplausibleSettings, detail);
     } else if (s.complete()) {
         emit serverLineSettings(s.baudRate, s.dataBits, s.parity, s.stopBits);
     } else if (waitedOut) {
         emit logWarning(
                 tr("The server did not answer the query for its line settings in %1 s").arg(settingsWaitMs / 1000));
+        emit serverTrouble(SettingsUnanswered, QString::number(settingsWaitMs / 1000));
     }
 }
 
@@ -532,6 +542,14 @@ void SerialWorker::handOver(bool keepPolling)
         pauseReading();
         pausedNotifier = nullptr;
         return;
+    }
+    // The receiving thread is behind: the line waits, looked at again a period later.
+    if (backlog && *backlog > backlogLimit) {
+        pauseReading();
+        if (pausedNotifier) {
+            gatherTimer->start(gatherPeriod);
+            return;
+        }
     }
     // Whatever comes after this moment is left for the next hand-over.
     const qint64 readNs = nowNs();

@@ -12,6 +12,9 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class QIODevice;
 class QSocketNotifier;
 class QTcpSocket;
@@ -42,6 +45,10 @@ public:
         ServerSilent
     };
     Q_ENUM(OpenFailure)
+
+    // What is wrong with an RFC 2217 server; carried as an int by serverTrouble.
+    enum ServerTrouble { UnendedSubnegotiation, ImplausibleSettings, SettingsUnanswered };
+    Q_ENUM(ServerTrouble)
 
     // Bytes that arrive within this time of the last hand-over wait for the next one, unless
     // less than a millisecond of the wait is left; while the device goes on sending, the line
@@ -75,6 +82,11 @@ public:
     // The bound of the name lookup; it too holds this thread, but ends at once when the thread is
     // asked to stop (QThread::requestInterruption), so that a closed window does not wait for it.
     void setLookupTimeoutMs(int ms);
+    // Bytes handed on and not yet taken by the thread they went to, counted by whoever relays
+    // them there. While more than `limit` are on their way the line is not read: a flood then
+    // waits in the system's buffers (a network sender is slowed down) instead of queueing in
+    // this process without end.
+    void setBacklog(std::shared_ptr<std::atomic<qint64>> onTheirWay, qint64 limit);
 
     // 0 opened; 10 configuration error; 11 already open; 12 open error.
     int openPort(serialPortSettings_t *settings);
@@ -111,6 +123,9 @@ signals:
     // An RFC 2217 server has reported the settings of its serial line, once per connection;
     // `parity` is a QSerialPort::Parity, `stopBits` a QSerialPort::StopBits.
     void serverLineSettings(qint32 baudRate, int dataBits, int parity, int stopBits);
+    // An RFC 2217 server misbehaves, once per kind and connection, beside the warning on
+    // logWarning; `kind` is a ServerTrouble, `detail` the implausible settings ("baud rate 0").
+    void serverTrouble(int kind, QString detail);
 
 private slots:
     void onReadyRead();
@@ -152,6 +167,8 @@ private:
     TelnetComPort telnet;
     bool telnetOn = false;
     bool settingsReported = false;
+    std::shared_ptr<std::atomic<qint64>> backlog;
+    qint64 backlogLimit = 0;
     QTimer *gatherTimer = nullptr;
     int gatherPeriod = gatherMs;
     QElapsedTimer sinceDelivery;

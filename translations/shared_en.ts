@@ -12,8 +12,8 @@
         <translation>Link to port %1 restored</translation>
     </message>
     <message>
-        <source>Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с (другой клиент того же сервера? см. kickolduser в README)</source>
-        <translation>The link to port %1 keeps dropping: %2 drops in a minute; reconnecting in %3 s (another client of the same server? see kickolduser in the README)</translation>
+        <source>Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с (другой клиент того же сервера? см. kickolduser в руководстве)</source>
+        <translation>The link to port %1 keeps dropping: %2 drops in a minute; reconnecting in %3 s (another client of the same server? see kickolduser in the manual)</translation>
     </message>
 </context>
 <context>
@@ -271,6 +271,18 @@
 </context>
 <context>
     <name>LinkMessages</name>
+    <message>
+        <source>Сервер %1 прислал команду telnet без конца; она отброшена после %2 байт, данные после неё принимаются</source>
+        <translation>Server %1 sent a telnet command without its end; it was dropped after %2 bytes and the data after it is received</translation>
+    </message>
+    <message>
+        <source>Сервер %1 сообщил неправдоподобные настройки линии: %2</source>
+        <translation>Server %1 reports implausible line settings: %2</translation>
+    </message>
+    <message>
+        <source>Сервер %1 не ответил за %2 с на запрос настроек своей линии</source>
+        <translation>Server %1 did not answer the query for its line settings in %2 s</translation>
+    </message>
     <message>
         <source>устройство отключено или перестало отвечать: %1</source>
         <translation>the device was unplugged or stopped answering: %1</translation>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewer/serialtop.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <memory>
@@ -18,7 +19,18 @@ void SerialTop::init()
     // to leave room for it in the delay to the screen, and it stays well short of the 20-ms pause
     // that closes a height record (see docs/performance.md).
     startWorker(10);
-    connect(worker, &SerialWorker::logRx, this, &SerialTop::logRx);
+    // The bytes are decoded in the window's thread; what is on its way there is counted off once
+    // the window has taken it (the call queued behind the chunk), and the worker stops reading
+    // while too much is.
+    auto onTheirWay = std::make_shared<std::atomic<qint64>>(0);
+    worker->setBacklog(onTheirWay, maxBacklogBytes);
+    connect(worker, &SerialWorker::logRx, this, [this, onTheirWay](const QByteArray &data) {
+        const qint64 size = data.size();
+        *onTheirWay += size;
+        emit logRx(data);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [onTheirWay, size] { *onTheirWay -= size; }, Qt::QueuedConnection);
+    });
     connect(worker, &SerialWorker::connectedChanged, this, &SerialTop::connectedChanged);
     connect(worker, &SerialWorker::linkLost, this, [this](const QString &reason) { emit linkLost(portName, reason); });
     connect(worker, &SerialWorker::openFailed, this,

@@ -16,6 +16,9 @@ class SerialTop : public SerialTopBase
     Q_OBJECT
 
 public:
+    // Received bytes on their way to the window's thread at most, before the line waits.
+    static constexpr qint64 maxBacklogBytes = 4 * 1024 * 1024;
+
     SerialTop();
     ~SerialTop() override;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewer_ext/serialtop.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -51,7 +52,18 @@ void SerialTop::Init()
     logColor = QColor(255, 255, 255, 255);
 
     startWorker(SerialWorker::gatherMs);
-    connect(worker, &SerialWorker::logRx, this, &SerialTop::_logRx);
+    // The frames go to the window's thread as signals; a chunk is counted off once the window has
+    // taken them (the call queued behind them), and the worker stops reading while too much is
+    // on its way.
+    auto onTheirWay = std::make_shared<std::atomic<qint64>>(0);
+    worker->setBacklog(onTheirWay, maxBacklogBytes);
+    connect(worker, &SerialWorker::logRx, this, [this, onTheirWay](const QByteArray &data) {
+        const qint64 size = data.size();
+        *onTheirWay += size;
+        _logRx(data);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [onTheirWay, size] { *onTheirWay -= size; }, Qt::QueuedConnection);
+    });
     connect(worker, &SerialWorker::openFailed, this, &SerialTop::onOpenFailed);
     connect(worker, &SerialWorker::linkLost, this, &SerialTop::onLinkLost);
 

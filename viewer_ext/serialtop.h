@@ -25,6 +25,9 @@ public:
     ~SerialTop() override;
 
     static constexpr int maxObjects = 256;
+    // Received bytes whose frames are on their way to the window's thread at most, before the
+    // line waits: about 75,000 frames' signals.
+    static constexpr qint64 maxBacklogBytes = 1024 * 1024;
 
     // Bytes of the frame being collected; the decoder keeps it at 14 at most.
     int RxBufferSize() const { return decoder.bufferedBytes(); }

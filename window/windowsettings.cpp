@@ -148,6 +148,9 @@ void WindowSettings::restore()
     if (!copy.isValid())
         return;
     const QSettings settings(copy.fileName(), QSettings::IniFormat);
+    // QSettings parses a group only when one of its keys is asked for; noise outside our groups
+    // would otherwise be found only by the save at exit, when the window can no longer say so.
+    settings.allKeys();
     if (settings.status() != QSettings::NoError) {
         setAside(tr("файл не читается"), false);
         return;

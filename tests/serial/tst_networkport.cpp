@@ -27,6 +27,7 @@ private slots:
     void extraPortsKeepNetworkNamesWhole_data();
     void extraPortsKeepNetworkNamesWhole();
     void bytesGoTheSerialRoad();
+    void receiverBehindHoldsTheLine();
     void serverThatClosesIsLostOnceThenReopens();
     void closeIsNoLoss();
     void openFailures_data();
@@ -112,6 +113,48 @@ void tst_NetworkPort::extraPortsKeepNetworkNamesWhole()
     const QStringList got = PortList::extraPorts();
     qunsetenv("VIEWER_EXTRA_PORTS");
     QCOMPARE(got, names);
+}
+
+// A thread that does not take the bytes as fast as they come makes the line wait: nothing more is
+// read while its backlog is full, the sender is slowed down by the network, and once the bytes are
+// taken the rest follows, whole and in order.
+void tst_NetworkPort::receiverBehindHoldsTheLine()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    SerialWorker worker;
+    auto onTheirWay = std::make_shared<std::atomic<qint64>>(0);
+    worker.setBacklog(onTheirWay, 64 * 1024);
+    QByteArray got;
+    bool taken = false;
+    connect(&worker, &SerialWorker::logRx, this, [&](const QByteArray &data) {
+        if (!taken)
+            *onTheirWay += data.size();
+        got += data;
+    });
+    serialPortSettings_t s = settingsFor(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    QCOMPARE(worker.openPort(&s), 0);
+    QVERIFY(server.waitForNewConnection(2000));
+    QTcpSocket *peer = server.nextPendingConnection();
+
+    // More than the system's buffers on both sides hold.
+    QByteArray sent(64 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char((i * 7 + i / 4099) & 0xFF);
+    peer->write(sent);
+    QTRY_VERIFY(got.size() > 64 * 1024);
+    QTest::qWait(500);
+    const int held = got.size();
+    QTest::qWait(1000);
+    QCOMPARE(got.size(), held);
+    QVERIFY2(held < sent.size() / 2, qPrintable(QString::number(held)));
+
+    // Taken as it comes from now on.
+    taken = true;
+    *onTheirWay = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(got.size() >= sent.size(), 30000);
+    QVERIFY(got == sent);
+    worker.closePort();
 }
 
 void tst_NetworkPort::bytesGoTheSerialRoad()

@@ -191,6 +191,7 @@ void tst_WindowSettings::unusableFileIsSetAside_data()
         x = x * 1103515245u + 12345u;
         garbage.append(char(x >> 24));
     }
+    QTest::addRow("4 KB of garbage, no group") << garbage << true << "не читается";
     garbage.prepend("[");
     QTest::addRow("4 KB of garbage") << garbage << true << "не читается";
     // Readable, but ours added to it would pass the limit the next start holds it to.
