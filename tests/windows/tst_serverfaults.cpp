@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "programundertest.h"
-#include "programwindowfixture.h"
-#include "statusline.h"
-#include "telnetcomport.h"
+#include "linkview/statusline.h"
+#include "serial/telnetcomport.h"
+#include "tests/support/programundertest.h"
+#include "tests/windows/programwindowfixture.h"
 
 namespace {
 
