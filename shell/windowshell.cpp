@@ -7,14 +7,18 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "capturecontrols.h"
 #include "captureplayer.h"
+#include "capturereader.h"
 #include "capturerecorder.h"
+#include "capturetime.h"
 #include "linkcontroller.h"
 #include "livetext.h"
 #include "logpane.h"
 #include "portbox.h"
+#include "replaybar.h"
 #include "replotthrottle.h"
 #include "runreport.h"
 #include "windowactions.h"
@@ -49,6 +53,19 @@ WindowShell::WindowShell(QMainWindow *window, const WindowParts &parts)
 
     captureControls = new CaptureControls(window, statusLine);
     connect(captureControls, &CaptureControls::logLine, this, &WindowShell::log);
+
+    // The open recording's bar, under the window's contents, shown while a recording is open.
+    bar = new ReplayBar(captureControls, window);
+    auto *barHost = new QToolBar(tr("Запись"), window);
+    barHost->setObjectName(QStringLiteral("toolBar_replay"));
+    barHost->setMovable(false);
+    barHost->setFloatable(false);
+    barHost->toggleViewAction()->setVisible(false);
+    barHost->addWidget(bar);
+    window->addToolBar(Qt::BottomToolBarArea, barHost);
+    barHost->hide();
+    connect(bar, &ReplayBar::wanted, barHost, &QToolBar::setVisible);
+    connect(bar, &ReplayBar::logLine, this, &WindowShell::log);
 
     linkController = new LinkController(
             {parts.connectButton, parts.portBox, parts.scanButton, parts.autoReconnectBox, parts.readings}, statusLine,
@@ -88,6 +105,9 @@ void WindowShell::wireLink(SerialTopBase *front)
     connect(player, &CapturePlayer::aboutToStart, front, &SerialTopBase::StartReplay);
     connect(player, &CapturePlayer::chunk, front, &SerialTopBase::ReplayRx);
     connect(front, &SerialTopBase::replayChunkDone, player, &CapturePlayer::acknowledge);
+    // The window stands at a seek's target once the link reported what its chunks changed.
+    connect(player, &CapturePlayer::positioned, front, &SerialTopBase::ReplayPositioned);
+    connect(front, &SerialTopBase::replayPositioned, bar, &ReplayBar::showPositioned);
 }
 
 void WindowShell::startReport(SerialTopBase *front)
@@ -138,6 +158,22 @@ void WindowShell::replay(const QString &fileName, double speed)
 {
     captureControls->setReplaySpeed(speed);
     captureControls->player()->start(fileName, speed);
+}
+
+void WindowShell::replayAt(const QString &fileName, qint64 micros)
+{
+    captureControls->player()->startAt(fileName, micros, captureControls->replaySpeed());
+}
+
+void WindowShell::replayAt(const QString &fileName, const QString &moment)
+{
+    // Times of day and dates count from the recording's own start.
+    CaptureReader header;
+    const qint64 startMs = header.open(fileName) ? header.startMsecsSinceEpoch() : 0;
+    header.close();
+    qint64 micros = 0;
+    CaptureTime::parse(moment, startMs, &micros);
+    replayAt(fileName, micros);
 }
 
 void WindowShell::useSettings(const QList<QAction *> &actions)

@@ -26,6 +26,7 @@ class QMainWindow;
 class QSplitter;
 class QTextEdit;
 class QWidget;
+class ReplayBar;
 class ReplotThrottle;
 class RunReport;
 class StaleView;
@@ -98,6 +99,10 @@ public:
     // leaves the list as it is. Then the connect button is pressed if asked.
     void startWith(const QString &port, bool connectNow);
     void replay(const QString &fileName, double speed);
+    // Opens a recording paused at `micros` of its own time.
+    void replayAt(const QString &fileName, qint64 micros);
+    // The same at a moment as the operator types it (see CaptureTime).
+    void replayAt(const QString &fileName, const QString &moment);
     // Puts back what the last run remembered, these actions' states among it, and remembers
     // this run's choices at close().
     void useSettings(const QList<QAction *> &actions);
@@ -110,6 +115,7 @@ public:
     AutoReconnect *reconnect() const;
     StaleView *staleView() const;
     CaptureControls *capture() const { return captureControls; }
+    ReplayBar *replayBar() const { return bar; }
     // Null unless the run report was asked for.
     RunReport *report() const { return runReport; }
 
@@ -127,6 +133,7 @@ private:
     WindowActions *windowActions = nullptr;
     LinkController *linkController = nullptr;
     CaptureControls *captureControls = nullptr;
+    ReplayBar *bar = nullptr;
     RunReport *runReport = nullptr;
     WindowSettings *settings = nullptr;
 };

@@ -281,11 +281,16 @@ void graph_plotter::AddPointAtKey(int index, double key, double value)
 
 void graph_plotter::ResetGraphs()
 {
+    ResetGraphsAt(now());
+}
+
+void graph_plotter::ResetGraphsAt(qint64 timeMs)
+{
     if (!plot) {
         qWarning("graph_plotter::ResetGraphs called before SetPlot");
         return;
     }
-    store.Restart(now());
+    store.Restart(timeMs);
     if (Paused()) {
         // The frozen view keeps its window and its points; both follow the store at the resume.
         resetWhilePaused = true;

@@ -45,6 +45,8 @@ public:
     void AddPoint(int index, double time_ms, double value);
     void AddPointAtKey(int index, double key, double value);
     void ResetGraphs();
+    // The same, with the plot's new start at `timeMs` instead of now.
+    void ResetGraphsAt(qint64 timeMs);
     void ClearGraph(int index);
     // Empties every slot and what the plot shows, graph files untouched; the points dropped.
     qint64 ClearPlot();

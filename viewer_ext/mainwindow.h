@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "captureindex.h"
 #include "graphcsv.h"
 #include "graphfile.h"
 #include "lastmeasurement.h"
@@ -17,6 +18,7 @@
 #include "windowshell.h"
 
 class CaptureControls;
+class ReplayBar;
 class ResultLabel;
 class PlotControl;
 class SerialTop;
@@ -67,6 +69,12 @@ public:
 
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
+    // Opens a capture file paused at `micros` of its own time.
+    void replayAt(const QString &fileName, qint64 micros) { shell->replayAt(fileName, micros); }
+    void replayAt(const QString &fileName, const QString &moment) { shell->replayAt(fileName, moment); }
+    ReplayBar *replayBar() const { return shell->replayBar(); }
+    // The checkpoint a seek to `target` starts from.
+    static int seekStart(const CaptureIndex &index, qint64 target);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -89,6 +97,7 @@ private slots:
 
 private:
     void restartPlot(qint64 now);
+    void startWithin(const CaptureIndex::Checkpoint &from);
     void InitTrackerTable();
     void ClearTrackerTable();
 
@@ -104,6 +113,7 @@ private:
     // The plot runs on the replay's clock from a replay until the next connect.
     bool replayClock = false;
     LastMeasurement measurementForCsv;
+    QString labelAtStart;
 };
 
 #endif // MAINWINDOW_H

@@ -17,6 +17,12 @@ public:
 
     // A connect request or a replay: the next result starts the plot again.
     void disarm() { armed = false; }
+    // Takes on a start made at `timeRefMs` by an earlier reading of the same stream.
+    void resume(qint64 timeRefMs)
+    {
+        armed = true;
+        timeRef = timeRefMs;
+    }
 
     // A result arriving at `nowMs` with `points` in the plot: true when it starts the plot over
     // (the caller empties the plot and calls restarted()). The first one arms the time base.
