@@ -294,6 +294,7 @@ bool CapturePlayer::restartFrom(int checkpoint, qint64 to)
 void CapturePlayer::reachTarget()
 {
     target = -1;
+    emit progress(permille());
     if (pauseAtTarget) {
         if (!paused) {
             paused = true;

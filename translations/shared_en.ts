@@ -484,8 +484,8 @@
         <translation>Previous problem (PgUp)</translation>
     </message>
     <message>
-        <source>⏮!</source>
-        <translation>⏮!</translation>
+        <source>«!</source>
+        <translation>«!</translation>
     </message>
     <message>
         <source>Шаг назад (Shift+←)</source>
@@ -520,8 +520,8 @@
         <translation>Next problem (PgDown)</translation>
     </message>
     <message>
-        <source>!⏭</source>
-        <translation>!⏭</translation>
+        <source>!»</source>
+        <translation>!»</translation>
     </message>
     <message>
         <source>Время записи и время от её начала</source>

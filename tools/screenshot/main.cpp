@@ -70,7 +70,8 @@ int main(int argc, char *argv[])
     LogLimit::prepareProcess();
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru] [--replay FILE --replay-at TIME]\n",
+                     argv[0]);
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -84,6 +85,21 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.show();
     wait(500);
+
+    // A recording paused at a moment, with its bar, instead of the simulator's live data.
+    const int replay = app.arguments().indexOf(QStringLiteral("--replay"));
+    const int at = app.arguments().indexOf(QStringLiteral("--replay-at"));
+    if (replay > 0 && at > 0) {
+        window.replayAt(app.arguments().value(replay + 1), app.arguments().value(at + 1));
+        wait(seconds * 1000);
+        const QPixmap shot = window.windowHandle()->screen()->grabWindow(window.winId());
+        if (shot.isNull() || !shot.save(output)) {
+            std::fprintf(stderr, "could not save %s\n", qPrintable(output));
+            return 1;
+        }
+        std::printf("%s: %dx%d\n", qPrintable(output), shot.width(), shot.height());
+        return 0;
+    }
 
     click(&window, "toolButton_connect");          // viewer_ext
     click(&window, "pushButton_connect_to_rs485"); // viewer
