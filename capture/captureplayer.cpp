@@ -329,8 +329,11 @@ void CapturePlayer::advance()
                 finish(false);
             return;
         }
-        // Chunks of the same millisecond share the clock and may be on their way together.
-        if (!inFlight.empty() && startMs + pending.micros / 1000 != clock())
+        // Chunks of the same millisecond share the clock and may be on their way together. On the
+        // way to a seek's target more may be: the receiver's results for a chunk come before its
+        // acknowledgement, so the clock is still theirs, and nothing waits for a picture.
+        if (!inFlight.empty()
+            && (target >= 0 ? int(inFlight.size()) >= seekQueueChunks : startMs + pending.micros / 1000 != clock()))
             return;
         if (playSpeed > 0 && target < 0) {
             const double dueUs = double(pending.micros - originMicros) / playSpeed;

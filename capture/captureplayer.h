@@ -36,6 +36,8 @@ public:
     // A long wait is taken in steps of at most this, so that no timer interval overflows and a
     // slow speed still ends the wait on time.
     static constexpr int longestWaitMs = 1000;
+    // Chunks on their way to the receiver at once while a seek plays up to its target.
+    static constexpr int seekQueueChunks = 256;
     // The wall-clock times a recording may name: years 1 to 9999, as QDateTime shows them and as
     // a plot's double keeps them to the microsecond.
     static constexpr qint64 earliestMs = -62135596800000LL;
