@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a program's real window the way an operator would (connect, tick the boxes) while a
 // simulated device sends, and saves what the screen shows of the window:
-//   shoot_<program> <output.png> [seconds] [--lang en|ru] [--dark] [--indexed]
+//   shoot_<program> <output.png> [seconds] [--lang en|ru] [--dark] [--indexed] [--replay FILE --replay-at TIME]
 // The device line must be first in the port list (VIEWER_EXTRA_PORTS), as in the demo. --dark takes
 // the Fusion style with a dark palette, as a dark desktop theme gives it; --indexed writes the
 // picture with at most 256 colours, a fraction of the size, for the documents.
@@ -92,26 +92,19 @@ int main(int argc, char *argv[])
     if (replay > 0 && at > 0) {
         window.replayAt(app.arguments().value(replay + 1), app.arguments().value(at + 1));
         wait(seconds * 1000);
-        const QPixmap shot = window.windowHandle()->screen()->grabWindow(window.winId());
-        if (shot.isNull() || !shot.save(output)) {
-            std::fprintf(stderr, "could not save %s\n", qPrintable(output));
-            return 1;
-        }
-        std::printf("%s: %dx%d\n", qPrintable(output), shot.width(), shot.height());
-        return 0;
+    } else {
+        click(&window, "toolButton_connect");          // viewer_ext
+        click(&window, "pushButton_connect_to_rs485"); // viewer
+        click(&window, "checkBox_VisibleObj");
+        // A few received-byte lines in the log, then quiet again.
+        click(&window, "checkBox_LogRxByte");
+        click(&window, "checkBox_LogRxByte_rs485");
+        wait(60);
+        click(&window, "checkBox_LogRxByte");
+        click(&window, "checkBox_LogRxByte_rs485");
+
+        wait(seconds * 1000);
     }
-
-    click(&window, "toolButton_connect");          // viewer_ext
-    click(&window, "pushButton_connect_to_rs485"); // viewer
-    click(&window, "checkBox_VisibleObj");
-    // A few received-byte lines in the log, then quiet again.
-    click(&window, "checkBox_LogRxByte");
-    click(&window, "checkBox_LogRxByte_rs485");
-    wait(60);
-    click(&window, "checkBox_LogRxByte");
-    click(&window, "checkBox_LogRxByte_rs485");
-
-    wait(seconds * 1000);
     const QPixmap shot = window.windowHandle()->screen()->grabWindow(window.winId());
     QImage picture = shot.toImage();
     if (app.arguments().contains(QStringLiteral("--indexed")))
