@@ -20,6 +20,7 @@
 #include "graph_plotter.h"
 #include "linerecording.h"
 #include "mainwindow.h"
+#include "plotcontrol.h"
 #include "markedslider.h"
 #include "replaybar.h"
 #include "statusline.h"
@@ -262,8 +263,12 @@ void TestReplayViewerExt::barKeysAndMarks()
     QVERIFY(!bar->goTo(QStringLiteral("noon")));
 
     // Space is still the plot's pause, not the replay's.
+    const bool plotPaused = window.plotControls()->isPaused();
     QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(window.plotControls()->isPaused(), !plotPaused);
     QVERIFY(player->isPaused());
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(window.plotControls()->isPaused(), plotPaused);
 
     // Play goes on from the position; the close button ends the recording and hides the bar.
     child<QToolButton>(&window, "toolButton_replayPlay")->click();
