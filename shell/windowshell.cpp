@@ -17,8 +17,11 @@
 #include "linkcontroller.h"
 #include "livetext.h"
 #include "logpane.h"
+#include "csvwriter.h"
 #include "portbox.h"
+#include "recordingexport.h"
 #include "replaybar.h"
+#include "replayexportdialog.h"
 #include "replotthrottle.h"
 #include "runreport.h"
 #include "windowactions.h"
@@ -66,6 +69,8 @@ WindowShell::WindowShell(QMainWindow *window, const WindowParts &parts)
     barHost->hide();
     connect(bar, &ReplayBar::wanted, barHost, &QToolBar::setVisible);
     connect(bar, &ReplayBar::logLine, this, &WindowShell::log);
+    recordingCsv = new RecordingExport(this);
+    connect(recordingCsv, &RecordingExport::logLine, this, &WindowShell::log);
 
     linkController = new LinkController(
             {parts.connectButton, parts.portBox, parts.scanButton, parts.autoReconnectBox, parts.readings}, statusLine,
@@ -174,6 +179,43 @@ void WindowShell::replayAt(const QString &fileName, const QString &moment)
     qint64 micros = 0;
     CaptureTime::parse(moment, startMs, &micros);
     replayAt(fileName, micros);
+}
+
+void WindowShell::exportCsv(const QString &fileName, const QStringList &deviceArguments,
+                            const std::function<void()> &exportView)
+{
+    CapturePlayer *player = captureControls->player();
+    if (!player->isOpen() || (player->isPlaying() && !player->isPaused())) {
+        exportView();
+        return;
+    }
+    // A minute around the position is offered, as the CSV writes its times.
+    const qint64 at = player->startMsecsSinceEpoch() + player->positionMicros() / 1000;
+    ReplayExportDialog dialog(CsvWriter::isoTime(at - 30000), CsvWriter::isoTime(at + 30000), window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    switch (dialog.choice()) {
+    case ReplayExportDialog::View:
+        exportView();
+        break;
+    case ReplayExportDialog::Whole:
+        exportRecording(fileName, deviceArguments, QString(), QString());
+        break;
+    case ReplayExportDialog::Range:
+        exportRecording(fileName, deviceArguments, dialog.from(), dialog.to());
+        break;
+    }
+}
+
+bool WindowShell::exportRecording(const QString &fileName, const QStringList &deviceArguments, const QString &from,
+                                  const QString &to)
+{
+    CapturePlayer *player = captureControls->player();
+    if (!player->isOpen()) {
+        log(tr("Ошибка: CSV не сохранён: %1: запись не открыта").arg(fileName));
+        return false;
+    }
+    return recordingCsv->start(player->fileName(), deviceArguments, from, to, fileName);
 }
 
 void WindowShell::useSettings(const QList<QAction *> &actions)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 #include "serialportsettings.h"
 #include "serialtopbase.h"
 #include "statusline.h"
@@ -26,6 +28,7 @@ class QMainWindow;
 class QSplitter;
 class QTextEdit;
 class QWidget;
+class RecordingExport;
 class ReplayBar;
 class ReplotThrottle;
 class RunReport;
@@ -103,6 +106,15 @@ public:
     void replayAt(const QString &fileName, qint64 micros);
     // The same at a moment as the operator types it (see CaptureTime).
     void replayAt(const QString &fileName, const QString &moment);
+    // "Экспорт CSV…": while a recording is open and paused, asks whether to write what the window
+    // shows (`exportView`, as always) or the recording, whole or a range, as vandor-decode writes it
+    // for `deviceArguments`.
+    void exportCsv(const QString &fileName, const QStringList &deviceArguments, const std::function<void()> &exportView);
+    // The open recording, whole (empty moments) or from `from` to `to`, into `fileName`; one log line
+    // when it is written. False, with a log line, if it could not begin.
+    bool exportRecording(const QString &fileName, const QStringList &deviceArguments, const QString &from,
+                         const QString &to);
+    RecordingExport *recordingExport() const { return recordingCsv; }
     // Puts back what the last run remembered, these actions' states among it, and remembers
     // this run's choices at close().
     void useSettings(const QList<QAction *> &actions);
@@ -134,6 +146,7 @@ private:
     LinkController *linkController = nullptr;
     CaptureControls *captureControls = nullptr;
     ReplayBar *bar = nullptr;
+    RecordingExport *recordingCsv = nullptr;
     RunReport *runReport = nullptr;
     WindowSettings *settings = nullptr;
 };

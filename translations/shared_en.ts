@@ -466,6 +466,25 @@
     </message>
 </context>
 <context>
+    <name>RecordingExport</name>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: идёт предыдущий экспорт записи</source>
+        <translation>Error: CSV not saved: %1: the previous export of the recording is still running</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: программа vandor-decode не найдена</source>
+        <translation>Error: CSV not saved: %1: the program vandor-decode was not found</translation>
+    </message>
+    <message>
+        <source>CSV сохранён: %1, строк данных: %2</source>
+        <translation>CSV saved: %1, data rows: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: %2</source>
+        <translation>Error: CSV not saved: %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>ReplayBar</name>
     <message>
         <source>Пуск и пауза воспроизведения</source>
@@ -594,6 +613,37 @@
     <message>
         <source>запись повреждена, дальше не читается</source>
         <translation>the recording is damaged and cannot be read further</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayExportDialog</name>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Что показано сейчас (график и последнее измерение)</source>
+        <translation>What is shown now (the plot and the last measurement)</translation>
+    </message>
+    <message>
+        <source>Вся запись: строка на каждый кадр или запись, как у vandor-decode</source>
+        <translation>The whole recording: a row per frame or record, as vandor-decode writes it</translation>
+    </message>
+    <message>
+        <source>Часть записи, как у vandor-decode:</source>
+        <translation>A part of the recording, as vandor-decode writes it:</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>Дата и время ISO 8601, как time_iso в CSV, или секунды от начала записи</source>
+        <translation>An ISO 8601 date and time, as time_iso in the CSV, or seconds from the start of the recording</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
     </message>
 </context>
 <context>
@@ -825,6 +875,10 @@ The program only reads the port and sends nothing to the device.</translation>
     <message>
         <source>Запись</source>
         <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: запись не открыта</source>
+        <translation>Error: CSV not saved: %1: no recording is open</translation>
     </message>
 </context>
 </TS>

@@ -302,7 +302,9 @@ void MainWindow::setupPlot()
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
     new PlotMenu(
             plot, heightPlot->plotControls(), QStringLiteral("heights.csv"),
-            [this](const QString &name) { ExportCsv(name); }, this);
+            [this](const QString &name) {
+                shell->exportCsv(name, {QStringLiteral("--device"), QStringLiteral("viewer")}, [this, name] { ExportCsv(name); });
+            }, this);
 }
 
 bool MainWindow::ExportCsv(const QString &fileName)

@@ -71,6 +71,12 @@ public:
     // Opens a capture file paused at `micros` of its own time.
     void replayAt(const QString &fileName, qint64 micros) { shell->replayAt(fileName, micros); }
     void replayAt(const QString &fileName, const QString &moment) { shell->replayAt(fileName, moment); }
+    // The open recording as vandor-decode writes it, whole (empty moments) or a range; the log
+    // says when it is written.
+    bool ExportRecordingCsv(const QString &fileName, const QString &from, const QString &to)
+    {
+        return shell->exportRecording(fileName, {QStringLiteral("--device"), QStringLiteral("viewer")}, from, to);
+    }
     ReplayBar *replayBar() const { return shell->replayBar(); }
     // The checkpoint a seek to `target` starts from.
     static int seekStart(const CaptureIndex &index, qint64 target);

@@ -94,7 +94,9 @@ MainWindow::MainWindow(QWidget *parent)
     resultLabel = new ResultLabel(ui->label_rezult, shell->pictures(), this);
     auto *menu = new PlotMenu(
             ui->widget_plot, plotter->Control(), QStringLiteral("graphs.csv"),
-            [this](const QString &name) { ExportCsv(name); }, this);
+            [this](const QString &name) {
+                shell->exportCsv(name, {QStringLiteral("--device"), QStringLiteral("viewer_ext")}, [this, name] { ExportCsv(name); });
+            }, this);
     menu->addEntry(tr("Сохранить графики"), [this] { SaveGraphs(); });
     menu->addEntry(tr("Загрузить графики из файла..."), [this] {
         const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),

@@ -3,7 +3,10 @@
 // moment shows (table, label, the plot's last 20 s, counters), for clean, noisy, silent and
 // damaged recordings at random moments; a step forward and back comes back to the same state;
 // the bar, its keys and its trouble marks.
+#include <QDateTime>
+#include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -21,6 +24,7 @@
 #include "linerecording.h"
 #include "mainwindow.h"
 #include "plotcontrol.h"
+#include "recordingexport.h"
 #include "markedslider.h"
 #include "replaybar.h"
 #include "statusline.h"
@@ -98,6 +102,7 @@ private slots:
     void seekShowsWhatPlayingShows_data();
     void seekShowsWhatPlayingShows();
     void barKeysAndMarks();
+    void exportWholeAndRange();
 
 private:
     bool waitPositioned(MainWindow *window, const std::function<void()> &action);
@@ -277,6 +282,63 @@ void TestReplayViewerExt::barKeysAndMarks()
     child<QToolButton>(&window, "toolButton_replayClose")->click();
     QVERIFY(!player->isOpen());
     QVERIFY(!bar->isVisible());
+}
+
+// "Экспорт CSV…" of a paused recording: the whole of it, or a range, as the headless decoder writes it.
+void TestReplayViewerExt::exportWholeAndRange()
+{
+    LineRecording recording;
+    recording.seconds = 30;
+    recording.seed = 31;
+    recording.faults.badCrc = 0.01;
+    const QString file = makeFile(recording, QStringLiteral("export"));
+    QProcess decoder;
+    decoder.start(RecordingExport::decoderPath(), {file});
+    QVERIFY(decoder.waitForFinished(60000));
+    const QList<QByteArray> wholeRows = decoder.readAllStandardOutput().trimmed().split('\n');
+    QVERIFY(wholeRows.size() > 1000);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(waitPositioned(&window, [&] { window.replayAt(file, 15000000); }));
+    auto *log = child<QTextEdit>(&window, "textEdit_log");
+    const auto written = [&](const QString &name) {
+        QFile csv(name);
+        return csv.open(QIODevice::ReadOnly) ? csv.readAll().trimmed().split('\n') : QList<QByteArray>();
+    };
+
+    const QString whole = dir.filePath(QStringLiteral("whole.csv"));
+    QSignalSpy done(window.findChild<RecordingExport *>(), &RecordingExport::finished);
+    QVERIFY(done.isValid());
+    QVERIFY(window.ExportRecordingCsv(whole, QString(), QString()));
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+    QCOMPARE(written(whole), wholeRows);
+    QTRY_VERIFY(log->toPlainText().contains(
+            QStringLiteral("CSV сохранён: %1, строк данных: %2").arg(QDir::toNativeSeparators(whole)).arg(wholeRows.size() - 1)));
+
+    // From 10 s to the ISO time of 20 s: the rows of the whole decode whose t_s lies between.
+    const QString part = dir.filePath(QStringLiteral("part.csv"));
+    const QString to = QDateTime::fromMSecsSinceEpoch(recording.startMs + 20000).toOffsetFromUtc(7200).toString(Qt::ISODateWithMs);
+    QVERIFY(window.ExportRecordingCsv(part, QStringLiteral("10"), to));
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+    QList<QByteArray> expected{wholeRows.first()};
+    for (int i = 1; i < wholeRows.size(); ++i) {
+        const double t = wholeRows.at(i).split(',').value(2).toDouble();
+        if (t >= 10 && t <= 20)
+            expected << wholeRows.at(i);
+    }
+    QVERIFY(expected.size() > 100 && expected.size() < wholeRows.size() / 2);
+    QCOMPARE(written(part), expected);
+
+    // A moment that is none: nothing is written, and the log says why.
+    const QString wrong = dir.filePath(QStringLiteral("wrong.csv"));
+    QVERIFY(window.ExportRecordingCsv(wrong, QStringLiteral("noon"), QString()));
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.takeFirst().at(0).toBool(), false);
+    QVERIFY(!QFile::exists(wrong));
+    QTRY_VERIFY(log->toPlainText().contains(QStringLiteral("Ошибка: CSV не сохранён: %1").arg(QDir::toNativeSeparators(wrong))));
 }
 
 QTEST_MAIN(TestReplayViewerExt)
