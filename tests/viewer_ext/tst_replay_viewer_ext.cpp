@@ -226,7 +226,8 @@ void TestReplayViewerExt::barKeysAndMarks()
     ReplayBar *bar = window.replayBar();
     QVERIFY(!bar->isVisible());
     CapturePlayer *player = window.capture()->player();
-    QVERIFY(waitPositioned(&window, [&] { window.replayAt(file, 5000000); }));
+    // As --replay-at 5 opens it.
+    QVERIFY(waitPositioned(&window, [&] { window.replayAt(file, QStringLiteral("5")); }));
     QVERIFY(bar->isVisible());
     QVERIFY(player->isPaused());
     QVERIFY(player->positionMicros() <= 5000000 && player->positionMicros() > 4980000);
