@@ -38,7 +38,6 @@ CapturePlayer::CapturePlayer(QObject *parent)
             const qint64 at = seekWhenIndexed;
             seekWhenIndexed = -1;
             playTo(at);
-            resume();
         }
     });
 }
@@ -182,6 +181,11 @@ void CapturePlayer::pause()
 {
     if (!playing || paused)
         return;
+    if (target >= 0) {
+        // A seek on its way ends at its target, and stays there.
+        pauseAtTarget = true;
+        return;
+    }
     paused = true;
     timer.stop();
     emit pausedChanged(true);
