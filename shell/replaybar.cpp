@@ -109,8 +109,8 @@ ReplayBar::ReplayBar(CaptureControls *controls, QWidget *window)
     };
     key(Qt::Key_Left, [this] { moveBy(-keyStepMicros); });
     key(Qt::Key_Right, [this] { moveBy(keyStepMicros); });
-    key(Qt::SHIFT + Qt::Key_Left, [this] { player->stepBy(-1); });
-    key(Qt::SHIFT + Qt::Key_Right, [this] { player->stepBy(1); });
+    key(Qt::SHIFT | Qt::Key_Left, [this] { player->stepBy(-1); });
+    key(Qt::SHIFT | Qt::Key_Right, [this] { player->stepBy(1); });
     key(Qt::Key_Home, [this] {
         if (player->index())
             player->seek(player->index()->firstMicros());
