@@ -2,6 +2,7 @@
 #include "captureindex.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,11 +37,15 @@ CaptureIndex::Mark CaptureIndex::mark(int i) const
 
 void CaptureIndex::addMark(qint64 micros, CaptureScanner::Trouble kind, int count)
 {
-    // Troubles of one kind in one record are one mark, as they arrived together.
-    const bool overBudget = double(troubles.size() + 1) * sizeof(quint64) > double(size) * markShare;
-    for (int i = troubles.size() - 1; i >= 0; --i) {
+    // Troubles of one kind in one record are one mark, as they arrived together. Past four fifths
+    // of the room, marks of a kind closer than a window merge, and the window doubles with every
+    // further 2.5 % of the room taken: the marks grow ever slower and stay within it.
+    const double room = double(size) * memoryShare - double(placesMemory);
+    const double over = double(troubles.size() + 1) * sizeof(quint64) - room * 0.8;
+    const qint64 window = over <= 0 ? 0 : qint64(1e6 * std::pow(2.0, std::min(40.0, over / (room * 0.025))));
+    for (int i = troubles.size() - 1, looked = 0; i >= 0 && looked < 16; --i, ++looked) {
         const Mark m = mark(i);
-        if (m.micros != micros && !(overBudget && micros - m.micros < 1000000))
+        if (m.micros != micros && micros - m.micros >= window)
             break;
         if (m.kind == kind) {
             merged = merged || m.micros != micros;
@@ -65,6 +70,7 @@ bool CaptureIndex::build(const QString &fileName, CaptureScanner &scanner, const
     scanner.begin(startMs);
     places.append(Checkpoint{});
     places.last().state = scanner.state();
+    placesMemory = placeBytes(places.last());
 
     CaptureReader::Record record;
     qint64 previous = -1;
@@ -87,6 +93,7 @@ bool CaptureIndex::build(const QString &fileName, CaptureScanner &scanner, const
             place.counts = scanner.counts();
             place.state = scanner.state();
             places.append(place);
+            placesMemory += placeBytes(place);
         }
         const int permille = size > 0 ? int(reader.position() * 1000 / size) : 1000;
         if (progress && permille != shownPermille) {
@@ -133,12 +140,17 @@ int CaptureIndex::previousMark(qint64 micros) const
     return it == troubles.cbegin() ? -1 : int(it - troubles.cbegin()) - 1;
 }
 
+qint64 CaptureIndex::placeBytes(const Checkpoint &place)
+{
+    // A state's own block: its bytes and the array's header.
+    return qint64(sizeof(Checkpoint)) + (place.state.isEmpty() ? 0 : place.state.capacity() + 32);
+}
+
 qint64 CaptureIndex::memoryBytes() const
 {
-    qint64 bytes = sizeof(*this) + qint64(places.capacity()) * qint64(sizeof(Checkpoint))
+    qint64 bytes = sizeof(*this) + qint64(places.capacity() - places.size()) * qint64(sizeof(Checkpoint))
             + qint64(troubles.capacity()) * qint64(sizeof(quint64));
-    // A state's own block: its bytes and the array's header.
     for (const Checkpoint &c : places)
-        bytes += c.state.isEmpty() ? 0 : c.state.capacity() + 32;
+        bytes += placeBytes(c);
     return bytes;
 }

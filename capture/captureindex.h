@@ -14,15 +14,15 @@
 // A recording read once from end to end: the places a replay can start from (file offset, time,
 // totals and the program's state there) and the marks of trouble, so that a seek reads only the
 // records it needs. Built in any thread (build() only reads the file); read-only afterwards.
-// A place is kept every checkpointBytes of the file at most and a mark takes 8 bytes; where a
-// line's trouble would take more than markShare of the file, marks of a kind less than a second
-// apart are merged: the index stays under 2 % of the file's size.
+// A place is kept every checkpointBytes of the file at most and a mark takes 8 bytes; where the
+// places and the line's trouble would take more than memoryShare of the file, marks of a kind less
+// than a second apart are merged: the index stays under 2 % of the file's size.
 class CaptureIndex
 {
 public:
     static constexpr qint64 checkpointBytes = 32 * 1024;
     static constexpr qint64 gapMicros = 1000000;
-    static constexpr double markShare = 0.014;
+    static constexpr double memoryShare = 0.019;
 
     struct Checkpoint
     {
@@ -74,6 +74,7 @@ public:
 
 private:
     void addMark(qint64 micros, CaptureScanner::Trouble kind, int count);
+    static qint64 placeBytes(const Checkpoint &place);
 
     bool usable = false;
     bool merged = false;
@@ -87,6 +88,7 @@ private:
     CaptureReader::Status status = CaptureReader::Ok;
     CaptureScanner::Counts total;
     QVector<Checkpoint> places;
+    qint64 placesMemory = 0;
     // Packed: 40 bits of µs (12 days), 4 bits of kind, 20 bits of count.
     QVector<quint64> troubles;
 };

@@ -91,7 +91,7 @@ void TestTrackerScanner::indexOfRecording_data()
     noisy.faults.stray = 0.001;
     noisy.faults.loseByte = 0.001;
     QTest::addRow("noisy") << noisy << false;
-    // More trouble than 1.4 % of the file holds as marks: those of a kind within a second merge.
+    // More trouble than the index's room holds as marks: those of a kind within a second merge.
     LineRecording worse = noisy;
     worse.faults.badCrc = 0.03;
     worse.faults.stray = 0.02;
@@ -132,22 +132,25 @@ void TestTrackerScanner::indexOfRecording()
         QCOMPARE(marked.keys(), decoded.troubles.keys());
         QCOMPARE(marked, decoded.troubles);
     } else {
-        // Each failure lies within the second after a mark of its kind, and the counts add up.
-        qint64 markedCount = 0;
-        for (auto it = marked.cbegin(); it != marked.cend(); ++it)
-            markedCount += it.value();
+        // Each failure is counted by the last mark of its kind at or before it, and the counts add up.
+        QMap<QString, qint64> byMark;
         qint64 decodedCount = 0;
         for (auto it = decoded.troubles.cbegin(); it != decoded.troubles.cend(); ++it) {
             decodedCount += it.value();
             const qint64 micros = it.key().left(12).toLongLong();
             const QString kind = it.key().mid(13);
-            bool covered = false;
-            for (auto m = marked.cbegin(); m != marked.cend() && !covered; ++m) {
-                const qint64 at = m.key().left(12).toLongLong();
-                covered = m.key().mid(13) == kind && at <= micros && micros - at < 1000000;
+            QString covering;
+            for (auto m = marked.cbegin(); m != marked.cend() && m.key().left(12).toLongLong() <= micros; ++m) {
+                if (m.key().mid(13) == kind)
+                    covering = m.key();
             }
-            QVERIFY2(covered, qPrintable(it.key()));
+            QVERIFY2(!covering.isEmpty(), qPrintable(it.key()));
+            byMark[covering] += it.value();
         }
+        QCOMPARE(byMark, marked);
+        qint64 markedCount = 0;
+        for (auto it = marked.cbegin(); it != marked.cend(); ++it)
+            markedCount += it.value();
         QCOMPARE(markedCount, decodedCount);
     }
     if (recording.faults.badCrc > 0)
