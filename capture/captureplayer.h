@@ -9,13 +9,22 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
+#include "capture/captureindex.h"
 #include "capture/capturereader.h"
+
+class CaptureIndexer;
 
 // Plays a capture file back as received chunks, in the GUI thread: at the recorded pace, at a
 // multiple of it, or as fast as the receiver takes them (speed 0). A receiver in another thread
 // sets needsAcknowledge and calls acknowledge() when it has handled a chunk, so that the queue
 // between the threads holds only chunks of one millisecond and the clock() it reads is theirs.
+// With a scanner (setScanner) the recording stays open after its end until stop(): an index is
+// built when it starts, and the replay can pause, seek and step. A seek starts the replay again
+// from the index's checkpoint the program chooses (setStartChooser), plays what lies between as
+// fast as the receiver takes it, and stands at the target.
 class CapturePlayer : public QObject
 {
     Q_OBJECT
@@ -27,15 +36,28 @@ public:
     // A long wait is taken in steps of at most this, so that no timer interval overflows and a
     // slow speed still ends the wait on time.
     static constexpr int longestWaitMs = 1000;
+    // Chunks on their way to the receiver at once while a seek plays up to its target.
+    static constexpr int seekQueueChunks = 256;
     // The wall-clock times a recording may name: years 1 to 9999, as QDateTime shows them and as
     // a plot's double keeps them to the microsecond.
     static constexpr qint64 earliestMs = -62135596800000LL;
     static constexpr qint64 latestMs = 253402300799999LL;
 
+    using ScannerFactory = std::function<std::unique_ptr<CaptureScanner>()>;
+    // The checkpoint a seek to `target` (µs) starts from.
+    using StartChooser = std::function<int(const CaptureIndex &index, qint64 target)>;
+
     explicit CapturePlayer(QObject *parent = nullptr);
+    ~CapturePlayer() override;
 
     void setNeedsAcknowledge(bool on) { needsAck = on; }
+    void setScanner(ScannerFactory factory) { scanners = std::move(factory); }
+    void setStartChooser(StartChooser chooser) { chooseStart = std::move(chooser); }
+
     bool isPlaying() const { return playing; }
+    bool isPaused() const { return paused; }
+    // From start() until stop(), with a scanner; without one, while playing.
+    bool isOpen() const { return open; }
     double speed() const { return playSpeed; }
     QString fileName() const { return reader.fileName(); }
     // Wall clock of the chunk being handled, as it was recorded, in ms since the epoch.
@@ -43,9 +65,17 @@ public:
     // The recorded time of the chunk being handled (with needsAcknowledge, the oldest one not yet
     // acknowledged), in µs on the recording's own clock.
     qint64 chunkMicros() const { return inFlight.empty() ? currentMicros : inFlight.front(); }
+    // The time of the last chunk handed on, µs; the replay's position.
+    qint64 positionMicros() const { return currentMicros; }
+    qint64 startMsecsSinceEpoch() const { return startMs; }
     // 0..1000 of the file read.
     int permille() const;
     qint64 chunksPlayed() const { return played; }
+
+    // Null until the index is built.
+    std::shared_ptr<const CaptureIndex> index() const { return fileIndex; }
+    // The checkpoint the replay last started from by a seek or a step, null for a start().
+    const CaptureIndex::Checkpoint *startPoint() const;
 
     static QString speedText(double speed);
 
@@ -56,6 +86,19 @@ public slots:
     void stop();
     void acknowledge();
 
+    void pause();
+    void resume();
+    void setSpeed(double speed);
+    // Plays on, as fast as the receiver takes it, and pauses after the last chunk at or before
+    // `micros`.
+    void playTo(qint64 micros);
+    // Needs the index; false without it. Playing goes on from the target if it was playing.
+    bool seek(qint64 micros);
+    // Opens a recording paused at a moment: seeks there as soon as the index is built.
+    bool startAt(const QString &fileName, qint64 micros, double speed);
+    // The next or previous measurement or record (as the scanner counts them) from the position.
+    bool stepBy(int direction);
+
 signals:
     // Before the first chunk: the receiver resets its decoding.
     void aboutToStart();
@@ -65,30 +108,57 @@ signals:
     // After the last chunk, or at the damage that stopped the replay, or on stop().
     void finished();
     void logLine(QString text);
+    void openChanged(bool open);
+    void pausedChanged(bool paused);
+    // A seek or a playTo() has reached its target and the receiver has handled every chunk.
+    void positioned(qint64 micros);
+    void indexProgress(int permille);
+    void indexReady();
 
 private slots:
-    void step();
+    void advance();
 
 private:
     void finish(bool stopped);
     // Whether a record's time, added to the start, is a time the window can show.
     bool timeFits(qint64 micros) const;
+    bool restartFrom(int checkpoint, qint64 target);
+    void reachTarget();
+    void readNext();
+    qint64 findStep(qint64 from, int direction) const;
 
     CaptureReader reader;
     CaptureReader::Record pending;
     bool hasPending = false;
     bool playing = false;
+    bool paused = false;
+    bool open = false;
     bool needsAck = false;
     // The recorded times of the chunks sent and not yet acknowledged, oldest first.
     std::deque<qint64> inFlight;
+    // Acknowledgements still to come for chunks of an earlier start.
+    qint64 staleAcks = 0;
     double playSpeed = 1;
     qint64 startMs = 0;
     qint64 firstMicros = 0;
+    // The paced time runs from this record time.
+    qint64 originMicros = 0;
     qint64 currentMicros = 0;
     qint64 previousMicros = 0;
     qint64 played = 0;
     qint64 playedBytes = 0;
+    // A seek's or playTo()'s target; -1 for none.
+    qint64 target = -1;
+    bool pauseAtTarget = true;
+    bool awaitingPosition = false;
+    qint64 seekWhenIndexed = -1;
     bool outOfTime = false; // stopped at a record whose time is beyond what can be shown
+    QString openedName;
+    ScannerFactory scanners;
+    StartChooser chooseStart;
+    std::shared_ptr<const CaptureIndex> fileIndex;
+    int startCheckpoint = -1;
+    CaptureIndexer *indexer = nullptr;
     QElapsedTimer playClock;
     QElapsedTimer sinceProgress;
     QTimer timer;

@@ -102,6 +102,19 @@ bool CaptureReader::next(Record *record)
     return true;
 }
 
+bool CaptureReader::seekTo(qint64 fileOffset, qint64 recordsBefore, qint64 lastMicrosBefore)
+{
+    if (!file.isOpen() || fileOffset < headerBytes || fileOffset > sizeOfFile || !file.seek(fileOffset))
+        return false;
+    state = Ok;
+    finished = false;
+    error.clear();
+    offset = fileOffset;
+    recordCount = recordsBefore;
+    lastTime = lastMicrosBefore;
+    return true;
+}
+
 void CaptureReader::close()
 {
     if (file.isOpen())

@@ -46,11 +46,15 @@ public:
     bool open(const QString &fileName);
     // The next record, or false at the end or at damage (then status() != Ok).
     bool next(Record *record);
+    // Goes on from a record boundary that an earlier read of this file passed: its offset, the
+    // records before it and the time of the last of them.
+    bool seekTo(qint64 fileOffset, qint64 recordsBefore, qint64 lastMicrosBefore);
     void close();
 
     // True if the first bytes of the file are the capture magic (the simulator's check).
     static bool isCapture(const QString &fileName);
 
+    bool isOpen() const { return file.isOpen(); }
     Status status() const { return state; }
     bool atEnd() const { return finished; }
     QString errorString() const { return error; }

@@ -91,7 +91,9 @@ CaptureControls::CaptureControls(QMainWindow *window, StatusLine *status)
         stopReplayAction->setEnabled(true);
     });
     connect(capturePlayer, &CapturePlayer::progress, status, &StatusLine::setReplayProgress);
-    connect(capturePlayer, &CapturePlayer::finished, this, [this] { stopReplayAction->setEnabled(false); });
+    connect(capturePlayer, &CapturePlayer::finished, this,
+            [this] { stopReplayAction->setEnabled(capturePlayer->isOpen()); });
+    connect(capturePlayer, &CapturePlayer::openChanged, stopReplayAction, &QAction::setEnabled);
 }
 
 void CaptureControls::endRecordingForReplay()

@@ -301,6 +301,16 @@ void StatusLine::setReplaying(const QString &name)
     refresh();
 }
 
+void StatusLine::countFrom(const LinkCounters &before)
+{
+    base.bytes = latest.bytes - before.bytes;
+    base.frames = latest.frames - before.frames;
+    base.crcErrors = latest.crcErrors - before.crcErrors;
+    base.endErrors = latest.endErrors - before.endErrors;
+    base.resyncs = latest.resyncs - before.resyncs;
+    refresh();
+}
+
 void StatusLine::setReplayProgress(int permille)
 {
     replayPermille = qBound(0, permille, 1000);

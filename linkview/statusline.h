@@ -52,6 +52,9 @@ public slots:
     void setDisconnected();
     // A recording is played into the window: new counts, as after a connect.
     void setReplaying(const QString &name);
+    // A replay that starts within its recording: the counts shown include `before`, what came
+    // before that place.
+    void countFrom(const LinkCounters &before);
     void setReplayEnded();
     // How much of the recording has been played, 0..1000.
     void setReplayProgress(int permille);

@@ -15,3 +15,5 @@ printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' $(seq 60))" "$(printf -- '-%.0s' $
     "$(printf -- '-%.0s' $(seq 32))" "------"
 "$build_dir/bench/bench_viewer_ext" "$@"
 "$build_dir/bench/bench_viewer" "$@"
+"$build_dir/bench/bench_seek_viewer_ext" "$@"
+"$build_dir/bench/bench_seek_viewer" "$@"

@@ -57,3 +57,21 @@ for scale in 1 2; do
 done
 shoot viewer_ext ru light 1.5 --rate 20 --objects 4 --bad-crc 0.003
 shoot viewer ru light 1.5 --rate 80
+
+# The replay bar: half a minute of the simulator recorded by vandor-decode, opened paused at a moment.
+shoot_replay() {
+    local program=$1 lang=$2 recording="$line_dir/replay_$1.vcap"; shift 2
+    local port=$((40000 + RANDOM % 20000))
+    "$build_dir/tools/vandor-sim" --device "$program" --listen "127.0.0.1:$port" "$@" 2>/dev/null &
+    local sim=$!
+    pids+=($sim)
+    sleep 1
+    timeout -s INT 30 "$build_dir/tools/vandor-decode" --device "$program" -p "tcp://127.0.0.1:$port" \
+        --record "$recording" -o /dev/null 2>/dev/null || true
+    kill "$sim" 2>/dev/null || true
+    wait "$sim" 2>/dev/null || true
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/tools/shoot_$program" \
+        "$out/replay_bar_${program}_${lang}.png" 4 --lang "$lang" --indexed --replay "$recording" --replay-at 22.5
+}
+shoot_replay viewer_ext ru --rate 20 --objects 4 --bad-crc 0.01
+shoot_replay viewer_ext en --rate 20 --objects 4 --bad-crc 0.01

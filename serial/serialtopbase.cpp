@@ -68,6 +68,12 @@ void SerialTopBase::_startReplay()
     emit replayStarted();
 }
 
+void SerialTopBase::ReplayPositioned()
+{
+    reportNow();
+    emit replayPositioned();
+}
+
 void SerialTopBase::ReplayRx(QByteArray data)
 {
     takeReplayed(data);

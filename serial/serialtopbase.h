@@ -50,12 +50,16 @@ signals:
     // Every chunk the port delivered, with its arrival stamp (µs of the steady clock, as
     // CaptureRecorder::stamp()), while recording.
     void rxChunk(QByteArray data, qint64 arrivalStamp);
+    // Answers ReplayPositioned, after what the replayed chunks changed was reported.
+    void replayPositioned();
 
 public slots:
     void SetRecording(bool on);
     // Ends the link's source and turns to a replay, whose chunks come with ReplayRx.
     void StartReplay();
     void ReplayRx(QByteArray data);
+    // The replay stands at a moment (a seek, a pause): totals held back are reported now.
+    void ReplayPositioned();
 
 private slots:
     void _startReplay();
@@ -70,6 +74,8 @@ protected:
     virtual void takeReplayed(const QByteArray &data) = 0;
     // A replay starts: a frame or record begun before it must not be completed by its bytes.
     virtual void resetDecoding() { }
+    // Reports what is reported now and then (totals) at once.
+    virtual void reportNow() { }
 
     SerialWorker *worker = nullptr;
     // The port of the last connect request, named in the link reports.

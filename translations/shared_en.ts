@@ -137,6 +137,14 @@
         <source>Запись %1 не воспроизводится: она ещё пишется; её можно открыть после остановки записи</source>
         <translation>Recording %1 cannot be replayed: it is still being written; open it once the recording has stopped</translation>
     </message>
+    <message>
+        <source>Запись %1 не проиндексирована: %2; переход по ней невозможен</source>
+        <translation>Recording %1 not indexed: %2; it cannot be sought</translation>
+    </message>
+    <message>
+        <source>Переход к %1 (%2 с от начала записи)</source>
+        <translation>Going to %1 (%2 s from the start of the recording)</translation>
+    </message>
 </context>
 <context>
     <name>CaptureRecorder</name>
@@ -234,6 +242,22 @@
     <message>
         <source>--help, --help-all и --version не могут быть значением параметра</source>
         <translation>--help, --help-all and --version cannot be the value of an option</translation>
+    </message>
+    <message>
+        <source>Открыть запись из --replay на паузе в этот момент: секунды от её начала, дата и время ISO 8601 (как в CSV) или ЧЧ:ММ:СС.</source>
+        <translation>Open the recording of --replay paused at this moment: seconds from its start, an ISO 8601 date and time (as in the CSV) or HH:MM:SS.</translation>
+    </message>
+    <message>
+        <source>время</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>--replay-at идёт вместе с --replay файл</source>
+        <translation>--replay-at goes with --replay file</translation>
+    </message>
+    <message>
+        <source>Неверное время в --replay-at: %1 (секунды от начала записи, дата и время ISO 8601 или ЧЧ:ММ:СС)</source>
+        <translation>Invalid time in --replay-at: %1 (seconds from the start of the recording, an ISO 8601 date and time or HH:MM:SS)</translation>
     </message>
 </context>
 <context>
@@ -451,6 +475,187 @@
     <message>
         <source>Таблица CSV (*.csv)</source>
         <translation>CSV table (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingExport</name>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: идёт предыдущий экспорт записи</source>
+        <translation>Error: CSV not saved: %1: the previous export of the recording is still running</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: программа vandor-decode не найдена</source>
+        <translation>Error: CSV not saved: %1: the program vandor-decode was not found</translation>
+    </message>
+    <message>
+        <source>CSV сохранён: %1, строк данных: %2</source>
+        <translation>CSV saved: %1, data rows: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: %2</source>
+        <translation>Error: CSV not saved: %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayBar</name>
+    <message>
+        <source>Пуск и пауза воспроизведения</source>
+        <translation>Play and pause the replay</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Скорость воспроизведения</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>Предыдущая проблема (PgUp)</source>
+        <translation>Previous problem (PgUp)</translation>
+    </message>
+    <message>
+        <source>«!</source>
+        <translation>«!</translation>
+    </message>
+    <message>
+        <source>Шаг назад (Shift+←)</source>
+        <translation>Step back (Shift+←)</translation>
+    </message>
+    <message>
+        <source>◀|</source>
+        <translation>◀|</translation>
+    </message>
+    <message>
+        <source>Начало записи</source>
+        <translation>Start of the recording</translation>
+    </message>
+    <message>
+        <source>Место в записи; отметки: проблемы линии</source>
+        <translation>Position in the recording; marks: problems of the line</translation>
+    </message>
+    <message>
+        <source>Конец записи</source>
+        <translation>End of the recording</translation>
+    </message>
+    <message>
+        <source>Шаг вперёд (Shift+→)</source>
+        <translation>Step forward (Shift+→)</translation>
+    </message>
+    <message>
+        <source>|▶</source>
+        <translation>|▶</translation>
+    </message>
+    <message>
+        <source>Следующая проблема (PgDown)</source>
+        <translation>Next problem (PgDown)</translation>
+    </message>
+    <message>
+        <source>!»</source>
+        <translation>!»</translation>
+    </message>
+    <message>
+        <source>Время записи и время от её начала</source>
+        <translation>Recorded time and time since the start</translation>
+    </message>
+    <message>
+        <source>Перейти ко времени: ЧЧ:ММ:СС, дата и время ISO 8601 или секунды от начала; Enter</source>
+        <translation>Go to a time: HH:MM:SS, an ISO 8601 date and time or seconds from the start; Enter</translation>
+    </message>
+    <message>
+        <source>перейти к…</source>
+        <translation>go to…</translation>
+    </message>
+    <message>
+        <source>Закрыть запись</source>
+        <translation>Close the recording</translation>
+    </message>
+    <message>
+        <source>✕</source>
+        <translation>✕</translation>
+    </message>
+    <message>
+        <source>сразу</source>
+        <translation>at once</translation>
+    </message>
+    <message>
+        <source>индекс %1%</source>
+        <translation>index %1%</translation>
+    </message>
+    <message>
+        <source>индекс…</source>
+        <translation>index…</translation>
+    </message>
+    <message>
+        <source>Пуск</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Не понято время «%1»: нужны секунды от начала записи, ЧЧ:ММ:СС или дата и время ISO 8601</source>
+        <translation>Time “%1” not understood: seconds from the start of the recording, HH:MM:SS or an ISO 8601 date and time are needed</translation>
+    </message>
+    <message>
+        <source>Больше проблем в этой стороне записи нет</source>
+        <translation>No more problems in this direction of the recording</translation>
+    </message>
+    <message>
+        <source>Проблема %1 из %2 в %3 (+%4 с): %5</source>
+        <translation>Problem %1 of %2 at %3 (+%4 s): %5</translation>
+    </message>
+    <message>
+        <source>ошибки CRC: %1</source>
+        <translation>CRC errors: %1</translation>
+    </message>
+    <message>
+        <source>ошибки EndSequence: %1</source>
+        <translation>EndSequence errors: %1</translation>
+    </message>
+    <message>
+        <source>неполные измерения: %1</source>
+        <translation>incomplete measurements: %1</translation>
+    </message>
+    <message>
+        <source>потеряна граница записей: %1 раз(а)</source>
+        <translation>record boundary lost: %1 time(s)</translation>
+    </message>
+    <message>
+        <source>пауза в приёме %1 с</source>
+        <translation>silence of %1 s</translation>
+    </message>
+    <message>
+        <source>запись повреждена, дальше не читается</source>
+        <translation>the recording is damaged and cannot be read further</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayExportDialog</name>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Что показано сейчас (график и последнее измерение)</source>
+        <translation>What is shown now (the plot and the last measurement)</translation>
+    </message>
+    <message>
+        <source>Вся запись: строка на каждый кадр или запись, как у vandor-decode</source>
+        <translation>The whole recording: a row per frame or record, as vandor-decode writes it</translation>
+    </message>
+    <message>
+        <source>Часть записи, как у vandor-decode:</source>
+        <translation>A part of the recording, as vandor-decode writes it:</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>Дата и время ISO 8601, как time_iso в CSV, или секунды от начала записи</source>
+        <translation>An ISO 8601 date and time, as time_iso in the CSV, or seconds from the start of the recording</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
     </message>
 </context>
 <context>
@@ -675,6 +880,17 @@ The program only reads the port and sends nothing to the device.</translation>
     <message>
         <source>старый файл не откладывается</source>
         <translation>the old file cannot be set aside</translation>
+    </message>
+</context>
+<context>
+    <name>WindowShell</name>
+    <message>
+        <source>Запись</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Ошибка: CSV не сохранён: %1: запись не открыта</source>
+        <translation>Error: CSV not saved: %1: no recording is open</translation>
     </message>
 </context>
 </TS>

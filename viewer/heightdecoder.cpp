@@ -56,6 +56,15 @@ void HeightDecoder::reset()
     lastArrivalMicros = -1;
 }
 
+void HeightDecoder::restore(const State &state)
+{
+    // More than a record and its confirming lead byte is never held between chunks.
+    pending = state.pending.left(recordSize + 1);
+    hunting = state.hunting;
+    aligned = state.aligned;
+    lastArrivalMicros = state.lastArrivalMicros;
+}
+
 void HeightDecoder::pass(const uchar *record, Sink &sink)
 {
     const int raw = record[2] | (record[3] << 8);

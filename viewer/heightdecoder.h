@@ -40,6 +40,18 @@ public:
     // Forgets a partial record and the last arrival, e.g. at a reconnect. Counters keep their totals.
     void reset();
 
+    // Where the decoder stands between two chunks, counters aside: a decoder given it goes on as
+    // this one would.
+    struct State
+    {
+        QByteArray pending;
+        bool hunting = false;
+        bool aligned = false;
+        qint64 lastArrivalMicros = -1;
+    };
+    State state() const { return {pending, hunting, aligned, lastArrivalMicros}; }
+    void restore(const State &state);
+
     // Bytes held for a record whose end is not confirmed yet.
     bool hasPending() const { return !pending.isEmpty(); }
     // The record being collected, from its lead byte on (with the next lead byte while that

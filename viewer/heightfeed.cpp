@@ -47,6 +47,12 @@ void HeightFeed::reset()
     decoder.reset();
 }
 
+void HeightFeed::restore(const HeightDecoder::State &state)
+{
+    settle.stop();
+    decoder.restore(state);
+}
+
 void HeightFeed::recordDecoded(float metres)
 {
     if (fed)

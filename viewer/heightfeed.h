@@ -32,6 +32,8 @@ public:
     void flush();
     // Forgets a partial record, e.g. one cut off by a reconnect. Counters keep their totals.
     void reset();
+    // Goes on as a decoder that stood at `state` (a replay that starts within its recording).
+    void restore(const HeightDecoder::State &state);
     // Off while a recording is replayed: the recorded pauses close the records then (flush()),
     // not the pace of the replay.
     void setPauseTimer(bool on);

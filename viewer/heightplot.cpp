@@ -32,9 +32,9 @@ void HeightPlot::addHeight(float value, qint64 timeMs)
     addPlotPoint(0, value, timeMs);
 }
 
-void HeightPlot::reset()
+void HeightPlot::reset(int firstKey)
 {
-    sweeps.clear();
+    sweeps.clear(firstKey);
     if (graphHeight[0])
         graphHeight[0]->data()->clear();
 }

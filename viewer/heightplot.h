@@ -32,7 +32,7 @@ public:
     // Stores a record received at timeMs and draws it, unless the plot is paused.
     void addHeight(float value, qint64 timeMs);
     // Empties the sweeps and the curve, as in a new window; no picture is asked for.
-    void reset();
+    void reset(int firstKey = 0);
 
     PlotControl *plotControls() const { return plotControl; }
     // The value, record and time of the point under the mouse.

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "capture/captureplayer.h"
 #include "linkview/autoreconnect.h"
 #include "linkview/capturecontrols.h"
@@ -23,6 +25,7 @@
 #include "serial/logline.h"
 #include "viewer/heightfeed.h"
 #include "viewer/heightplot.h"
+#include "viewer/heightscanner.h"
 #include "viewer/rxlamp.h"
 #include "viewer/serialtop.h"
 #include "window/language.h"
@@ -110,7 +113,10 @@ MainWindow::MainWindow(QWidget *parent)
     front.refuseEmptyPort = true;
     shell->link()->setFront(front);
 
-    connect(shell->capture()->player(), &CapturePlayer::finished, this, &MainWindow::endReplay);
+    CapturePlayer *player = shell->capture()->player();
+    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
+    player->setScanner([] { return std::make_unique<HeightScanner>(); });
+    player->setStartChooser(&MainWindow::seekStart);
 
     shell->startLink(serialTop, &SerialTop::init);
 
@@ -198,6 +204,31 @@ void MainWindow::startReplayMode()
     replaying = true;
     shell->status()->setCounters(counters);
     shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName());
+    if (const CaptureIndex::Checkpoint *from = shell->capture()->player()->startPoint()) {
+        // A seek: the decoder stands where it stood there, the sweep goes on at its record, and
+        // the counts include what came before.
+        heights->restore(HeightScanner::fromBytes(from->state));
+        heightPlot->reset(int(from->counts.frames % sweepPoints));
+        LinkCounters before;
+        before.bytes = from->counts.bytes;
+        before.frames = from->counts.frames;
+        before.resyncs = from->counts.resyncs;
+        shell->status()->countFrom(before);
+    }
+}
+
+int MainWindow::seekStart(const CaptureIndex &index, qint64 target)
+{
+    // From the start of the sweep before the current one: both are shown whole.
+    const QVector<CaptureIndex::Checkpoint> &places = index.checkpoints();
+    const qint64 records = places.at(index.checkpointBefore(target + 1)).counts.frames;
+    const qint64 previousSweep = ((records - 1) / sweepPoints - 1) * sweepPoints;
+    if (previousSweep <= 0)
+        return 0;
+    const auto it = std::partition_point(places.cbegin(), places.cend(), [previousSweep](const CaptureIndex::Checkpoint &c) {
+        return c.counts.frames <= previousSweep;
+    });
+    return qMax(0, int(it - places.cbegin()) - 1);
 }
 
 void MainWindow::endReplay()
@@ -271,7 +302,9 @@ void MainWindow::setupPlot()
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
     new PlotMenu(
             plot, heightPlot->plotControls(), QStringLiteral("heights.csv"),
-            [this](const QString &name) { ExportCsv(name); }, this);
+            [this](const QString &name) {
+                shell->exportCsv(name, {QStringLiteral("--device"), QStringLiteral("viewer")}, [this, name] { ExportCsv(name); });
+            }, this);
 }
 
 bool MainWindow::ExportCsv(const QString &fileName)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include "capture/captureindex.h"
 #include "serial/linkcounters.h"
 #include "viewer/heightplot.h"
 #include "viewer/sweepcsv.h"
@@ -14,6 +15,7 @@
 #include "window/windowshell.h"
 
 class CaptureControls;
+class ReplayBar;
 class HeightFeed;
 class PacedUpdate;
 class PlotControl;
@@ -66,6 +68,18 @@ public:
     CaptureControls *capture() const { return shell->capture(); }
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
+    // Opens a capture file paused at `micros` of its own time.
+    void replayAt(const QString &fileName, qint64 micros) { shell->replayAt(fileName, micros); }
+    void replayAt(const QString &fileName, const QString &moment) { shell->replayAt(fileName, moment); }
+    // The open recording as vandor-decode writes it, whole (empty moments) or a range; the log
+    // says when it is written.
+    bool ExportRecordingCsv(const QString &fileName, const QString &from, const QString &to)
+    {
+        return shell->exportRecording(fileName, {QStringLiteral("--device"), QStringLiteral("viewer")}, from, to);
+    }
+    ReplayBar *replayBar() const { return shell->replayBar(); }
+    // The checkpoint a seek to `target` starts from.
+    static int seekStart(const CaptureIndex &index, qint64 target);
     const HeightFeed *heightFeed() const { return heights; }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and

@@ -8,7 +8,7 @@ SweepStore::SweepStore(int points)
 
 double SweepStore::add(double value, qint64 timeMs, bool *sweepEnded)
 {
-    *sweepEnded = current.keys.size() > points - 1;
+    *sweepEnded = firstKey + current.keys.size() > points - 1;
     if (*sweepEnded) {
         // Swapped, not copied: the ended sweep's memory becomes the previous one's.
         previous.keys.swap(current.keys);
@@ -17,16 +17,18 @@ double SweepStore::add(double value, qint64 timeMs, bool *sweepEnded)
         current.keys.clear();
         current.values.clear();
         current.times.clear();
+        firstKey = 0;
     }
-    const double key = current.keys.size();
+    const double key = firstKey + current.keys.size();
     current.keys.append(key);
     current.values.append(value);
     current.times.append(timeMs);
     return key;
 }
 
-qint64 SweepStore::clear()
+qint64 SweepStore::clear(int first)
 {
+    firstKey = qBound(0, first, points - 1);
     const qint64 held = current.keys.size() + previous.keys.size();
     current = SweepCsv::Sweep();
     previous = SweepCsv::Sweep();

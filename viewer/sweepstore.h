@@ -16,8 +16,9 @@ public:
 
     // The key the record got; *sweepEnded tells whether it began a new sweep.
     double add(double value, qint64 timeMs, bool *sweepEnded);
-    // Empties both sweeps; the number of points they held.
-    qint64 clear();
+    // Empties both sweeps; the number of points they held. The next record gets the key `first`
+    // (a replay that starts within its recording, in the middle of a sweep).
+    qint64 clear(int first = 0);
 
     // Records in a full sweep.
     int sweepPoints() const { return points; }
@@ -29,6 +30,7 @@ public:
 
 private:
     int points;
+    int firstKey = 0;
     SweepCsv::Sweep current;
     SweepCsv::Sweep previous;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
+#include "linkview/capturecontrols.h"
 #include "log/loglimit.h"
 #include "serial/qtcompat.h"
 #include "viewer_ext/mainwindow.h"
@@ -39,7 +40,11 @@ int main(int argc, char *argv[])
     window.show();
     window.showAtStart(commandLine.isSet(own.at(0).names().first()), commandLine.isSet(own.at(1).names().first()));
     window.startLink(commandLine.port(), commandLine.connectAtStart());
-    if (!commandLine.replayFile().isEmpty())
+    if (!commandLine.replayMoment().isEmpty()) {
+        window.capture()->setReplaySpeed(commandLine.replaySpeed());
+        window.replayAt(commandLine.replayFile(), commandLine.replayMoment());
+    } else if (!commandLine.replayFile().isEmpty()) {
         window.replay(commandLine.replayFile(), commandLine.replaySpeed());
+    }
     return app.exec();
 }

@@ -24,6 +24,7 @@
 #include "viewer_ext/graph_plotter.h"
 #include "viewer_ext/resultlabel.h"
 #include "viewer_ext/serialtop.h"
+#include "viewer_ext/trackerscanner.h"
 #include "viewer_ext/trackertablefeed.h"
 #include "window/language.h"
 #include "window/plotmenu.h"
@@ -92,10 +93,13 @@ MainWindow::MainWindow(QWidget *parent)
     plotter->SetPlot(ui->widget_plot, shell->pictures());
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
+    labelAtStart = ui->label_rezult->text();
     resultLabel = new ResultLabel(ui->label_rezult, shell->pictures(), this);
     auto *menu = new PlotMenu(
             ui->widget_plot, plotter->control(), QStringLiteral("graphs.csv"),
-            [this](const QString &name) { ExportCsv(name); }, this);
+            [this](const QString &name) {
+                shell->exportCsv(name, {QStringLiteral("--device"), QStringLiteral("viewer_ext")}, [this, name] { ExportCsv(name); });
+            }, this);
     menu->addEntry(tr("Сохранить графики"), [this] { SaveGraphs(); });
     menu->addEntry(tr("Загрузить графики из файла..."), [this] {
         const QString name = QFileDialog::getOpenFileName(this, tr("Загрузить графики"), QStringLiteral("!!log"),
@@ -128,7 +132,10 @@ MainWindow::MainWindow(QWidget *parent)
     front.failureContinuesLine = true;
     shell->link()->setFront(front);
 
-    connect(shell->capture()->player(), &CapturePlayer::finished, this, &MainWindow::endReplay);
+    CapturePlayer *player = shell->capture()->player();
+    connect(player, &CapturePlayer::finished, this, &MainWindow::endReplay);
+    player->setScanner([] { return std::make_unique<TrackerScanner>(); });
+    player->setStartChooser(&MainWindow::seekStart);
 
     shell->startLink(serialTop, &SerialTop::Init);
     if (RunReport *report = shell->report()) {
@@ -191,6 +198,46 @@ void MainWindow::startReplayClock()
     CapturePlayer *player = shell->capture()->player();
     session.followReplay([player] { return player->clock(); });
     shell->status()->setReplaying(QFileInfo(player->fileName()).fileName());
+    if (const CaptureIndex::Checkpoint *from = player->startPoint())
+        startWithin(*from);
+}
+
+void MainWindow::startWithin(const CaptureIndex::Checkpoint &from)
+{
+    // A seek: the window shows what a replay from the start would show here. The measurement and
+    // the result that the table and label show are decoded again (seekStart starts before them);
+    // the plot and the counts take on what came before.
+    LinkCounters before;
+    before.bytes = from.counts.bytes;
+    before.frames = from.counts.frames;
+    before.crcErrors = from.counts.crcErrors;
+    before.endErrors = from.counts.endErrors;
+    shell->status()->countFrom(before);
+    tableFeed->clear();
+    tableFeed->closeMeasurement();
+    resultLabel->showWithoutResult(labelAtStart);
+    const TrackerScanner::State state = TrackerScanner::State::fromBytes(from.state);
+    if (state.plotStarted) {
+        plotter->resetGraphsAt(state.plotTimeRef);
+        session.resume(state.plotTimeRef);
+    } else {
+        plotter->clearPlot();
+    }
+}
+
+int MainWindow::seekStart(const CaptureIndex &index, qint64 target)
+{
+    // From before the plot's last 20 s, the last header and the last result. The plot's 20 s
+    // end at the last record before the target, which may lie long before it (a silence): the
+    // checkpoint before the target is no later than that record.
+    const int near = index.checkpointBefore(target + 1);
+    qint64 from = index.checkpoints().at(near).lastMicros - qint64(graph_plotter::windowSeconds * 1e6);
+    const TrackerScanner::State there = TrackerScanner::State::fromBytes(index.checkpoints().at(near).state);
+    if (there.lastHeaderMicros >= 0)
+        from = qMin(from, there.lastHeaderMicros);
+    if (there.lastResultMicros >= 0)
+        from = qMin(from, there.lastResultMicros);
+    return index.checkpointBefore(from);
 }
 
 void MainWindow::endReplay()

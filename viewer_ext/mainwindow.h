@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "capture/captureindex.h"
 #include "viewer_ext/graphcsv.h"
 #include "viewer_ext/graphfile.h"
 #include "viewer_ext/plotsession.h"
@@ -17,6 +18,7 @@
 #include "window/windowshell.h"
 
 class CaptureControls;
+class ReplayBar;
 class ResultLabel;
 class PlotControl;
 class SerialTop;
@@ -70,6 +72,18 @@ public:
 
     // Plays a capture file into the window; speed 0 is all at once.
     void replay(const QString &fileName, double speed) { shell->replay(fileName, speed); }
+    // Opens a capture file paused at `micros` of its own time.
+    void replayAt(const QString &fileName, qint64 micros) { shell->replayAt(fileName, micros); }
+    void replayAt(const QString &fileName, const QString &moment) { shell->replayAt(fileName, moment); }
+    // The open recording as vandor-decode writes it, whole (empty moments) or a range; the log
+    // says when it is written.
+    bool ExportRecordingCsv(const QString &fileName, const QString &from, const QString &to)
+    {
+        return shell->exportRecording(fileName, {QStringLiteral("--device"), QStringLiteral("viewer_ext")}, from, to);
+    }
+    ReplayBar *replayBar() const { return shell->replayBar(); }
+    // The checkpoint a seek to `target` starts from.
+    static int seekStart(const CaptureIndex &index, qint64 target);
 
     // Context-menu actions, without the dialog, so that they can be driven directly.
     void SaveGraphs();
@@ -92,6 +106,7 @@ private slots:
 
 private:
     void restartPlot(qint64 now);
+    void startWithin(const CaptureIndex::Checkpoint &from);
     void InitTrackerTable();
     void ClearTrackerTable();
 
@@ -105,6 +120,7 @@ private:
     WindowShell *shell = nullptr;
     TrackerTableFeed *tableFeed = nullptr;
     ResultLabel *resultLabel = nullptr;
+    QString labelAtStart;
 };
 
 #endif // MAINWINDOW_H

@@ -25,7 +25,8 @@ ResultLabel::ResultLabel(QLabel *label, PicturePace *pace, QObject *parent)
             pace,
             [this] {
                 if (this->label)
-                    SteadyLabel::setText(this->label, resultText(resultR, resultV, resultSnr));
+                    SteadyLabel::setText(this->label, hasResult ? resultText(resultR, resultV, resultSnr)
+                                                                : textWithoutResult);
             },
             this);
 }
@@ -35,6 +36,14 @@ void ResultLabel::show(float r, float v, float snr)
     resultR = r;
     resultV = v;
     resultSnr = snr;
+    hasResult = true;
+    update->mark();
+}
+
+void ResultLabel::showWithoutResult(const QString &text)
+{
+    hasResult = false;
+    textWithoutResult = text;
     update->mark();
 }
 

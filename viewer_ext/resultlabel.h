@@ -22,12 +22,16 @@ public:
 
     // Shown with the next picture.
     void show(float r, float v, float snr);
+    // Shows `text` in place of a result, with the next picture, until the next result.
+    void showWithoutResult(const QString &text);
     // "Резальтат (D/V/SNR): 1234(см) / -1.5(м/с) / 30 ".
     static QString resultText(float r, float v, float snr);
 
 private:
     QPointer<QLabel> label;
     PacedUpdate *update = nullptr;
+    bool hasResult = true;
+    QString textWithoutResult;
     float resultR = 0;
     float resultV = 0;
     float resultSnr = 0;

@@ -160,6 +160,10 @@ void SerialTop::reportCounters()
 void SerialTop::resetDecoding()
 {
     resetDecoder();
+    // A replay starts without a measurement, wherever in the recording it starts: objects
+    // before its first header must not complete one of the source before.
+    objCount = 0;
+    objTotal = 0;
     // The window starts new counts from these, before any replayed byte is counted.
     reported = counters;
     emit countersChanged(counters);

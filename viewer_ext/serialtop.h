@@ -67,6 +67,7 @@ private:
     // A replay starts: the decoder is reset and the counters before it reported.
     void resetDecoding() override;
     void resetDecoder();
+    void reportNow() override { reportCounters(); }
     void onOpenFailed(int kind, const QString &detail);
     void onLinkLost(const QString &reason);
     void reportCounters();

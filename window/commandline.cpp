@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "capture/capturetime.h"
 #include "serial/logline.h"
 
 namespace {
@@ -11,6 +12,7 @@ const QString portOption = QStringLiteral("port");
 const QString connectOption = QStringLiteral("connect");
 const QString replayOption = QStringLiteral("replay");
 const QString replaySpeedOption = QStringLiteral("replay-speed");
+const QString replayAtOption = QStringLiteral("replay-at");
 const QString langOption = QStringLiteral("lang");
 const QString helpAllOption = QStringLiteral("help-all");
 
@@ -38,6 +40,11 @@ CommandLine::CommandLine(const QString &description)
                                                   "Скорость воспроизведения: 1 - как записано, 2 - вдвое быстрее, 0 - "
                                                   "сразу целиком (по умолчанию 1)."),
                       QCoreApplication::translate("CommandLine", "x")});
+    parser.addOption({replayAtOption,
+                      QCoreApplication::translate("CommandLine",
+                                                  "Открыть запись из --replay на паузе в этот момент: секунды от её "
+                                                  "начала, дата и время ISO 8601 (как в CSV) или ЧЧ:ММ:СС."),
+                      QCoreApplication::translate("CommandLine", "время")});
     parser.addOption(
             {langOption,
              QCoreApplication::translate(
@@ -123,6 +130,23 @@ bool CommandLine::parse(const QStringList &arguments, bool withoutDisplay)
             return false;
         }
     }
+    if (parser.isSet(replayAtOption)) {
+        qint64 micros = 0;
+        if (parser.value(replayOption).isEmpty()) {
+            outputText = errorLine(QCoreApplication::translate("CommandLine", "--replay-at идёт вместе с --replay файл"));
+            code = 2;
+            return false;
+        }
+        if (!CaptureTime::parse(parser.value(replayAtOption), 0, &micros)) {
+            outputText = errorLine(QCoreApplication::translate(
+                                           "CommandLine",
+                                           "Неверное время в --replay-at: %1 (секунды от начала записи, дата и время "
+                                           "ISO 8601 или ЧЧ:ММ:СС)")
+                                           .arg(LogLine::printable(parser.value(replayAtOption))));
+            code = 2;
+            return false;
+        }
+    }
     if (withoutDisplay) {
         outputText = errorLine(QCoreApplication::translate(
                 "CommandLine", "--help, --help-all и --version не могут быть значением параметра"));
@@ -202,6 +226,11 @@ QString CommandLine::port() const
 bool CommandLine::connectAtStart() const
 {
     return parser.isSet(connectOption);
+}
+
+QString CommandLine::replayMoment() const
+{
+    return parser.value(replayAtOption);
 }
 
 QString CommandLine::replayFile() const

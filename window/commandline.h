@@ -33,6 +33,8 @@ public:
     // A capture file to play at start, and its speed (1 = as recorded, 0 = all at once).
     QString replayFile() const;
     double replaySpeed() const { return speed; }
+    // The moment --replay-at names (see CaptureTime), empty without it.
+    QString replayMoment() const;
     bool isSet(const QString &name) const { return parser.isSet(name); }
     QString value(const QString &name) const { return parser.value(name); }
 

@@ -7,12 +7,19 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "capture/captureplayer.h"
+#include "capture/capturereader.h"
 #include "capture/capturerecorder.h"
+#include "capture/capturetime.h"
+#include "files/csvwriter.h"
 #include "linkview/capturecontrols.h"
 #include "linkview/linkcontroller.h"
 #include "linkview/portbox.h"
+#include "linkview/recordingexport.h"
+#include "linkview/replaybar.h"
+#include "linkview/replayexportdialog.h"
 #include "log/logpane.h"
 #include "pacing/livetext.h"
 #include "pacing/runreport.h"
@@ -49,6 +56,21 @@ WindowShell::WindowShell(QMainWindow *window, const WindowParts &parts)
 
     captureControls = new CaptureControls(window, statusLine);
     connect(captureControls, &CaptureControls::logLine, this, &WindowShell::log);
+
+    // The open recording's bar, under the window's contents, shown while a recording is open.
+    bar = new ReplayBar(captureControls, window);
+    auto *barHost = new QToolBar(tr("Запись"), window);
+    barHost->setObjectName(QStringLiteral("toolBar_replay"));
+    barHost->setMovable(false);
+    barHost->setFloatable(false);
+    barHost->toggleViewAction()->setVisible(false);
+    barHost->addWidget(bar);
+    window->addToolBar(Qt::BottomToolBarArea, barHost);
+    barHost->hide();
+    connect(bar, &ReplayBar::wanted, barHost, &QToolBar::setVisible);
+    connect(bar, &ReplayBar::logLine, this, &WindowShell::log);
+    recordingCsv = new RecordingExport(this);
+    connect(recordingCsv, &RecordingExport::logLine, this, &WindowShell::log);
 
     linkController = new LinkController(
             {parts.connectButton, parts.portBox, parts.scanButton, parts.autoReconnectBox, parts.readings}, statusLine,
@@ -88,6 +110,9 @@ void WindowShell::wireLink(SerialTopBase *front)
     connect(player, &CapturePlayer::aboutToStart, front, &SerialTopBase::StartReplay);
     connect(player, &CapturePlayer::chunk, front, &SerialTopBase::ReplayRx);
     connect(front, &SerialTopBase::replayChunkDone, player, &CapturePlayer::acknowledge);
+    // The window stands at a seek's target once the link reported what its chunks changed.
+    connect(player, &CapturePlayer::positioned, front, &SerialTopBase::ReplayPositioned);
+    connect(front, &SerialTopBase::replayPositioned, bar, &ReplayBar::showPositioned);
 }
 
 void WindowShell::startReport(SerialTopBase *front)
@@ -138,6 +163,59 @@ void WindowShell::replay(const QString &fileName, double speed)
 {
     captureControls->setReplaySpeed(speed);
     captureControls->player()->start(fileName, speed);
+}
+
+void WindowShell::replayAt(const QString &fileName, qint64 micros)
+{
+    captureControls->player()->startAt(fileName, micros, captureControls->replaySpeed());
+}
+
+void WindowShell::replayAt(const QString &fileName, const QString &moment)
+{
+    // Times of day and dates count from the recording's own start.
+    CaptureReader header;
+    const qint64 startMs = header.open(fileName) ? header.startMsecsSinceEpoch() : 0;
+    header.close();
+    qint64 micros = 0;
+    CaptureTime::parse(moment, startMs, &micros);
+    replayAt(fileName, micros);
+}
+
+void WindowShell::exportCsv(const QString &fileName, const QStringList &deviceArguments,
+                            const std::function<void()> &exportView)
+{
+    CapturePlayer *player = captureControls->player();
+    if (!player->isOpen() || (player->isPlaying() && !player->isPaused())) {
+        exportView();
+        return;
+    }
+    // A minute around the position is offered, as the CSV writes its times.
+    const qint64 at = player->startMsecsSinceEpoch() + player->positionMicros() / 1000;
+    ReplayExportDialog dialog(CsvWriter::isoTime(at - 30000), CsvWriter::isoTime(at + 30000), window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    switch (dialog.choice()) {
+    case ReplayExportDialog::View:
+        exportView();
+        break;
+    case ReplayExportDialog::Whole:
+        exportRecording(fileName, deviceArguments, QString(), QString());
+        break;
+    case ReplayExportDialog::Range:
+        exportRecording(fileName, deviceArguments, dialog.from(), dialog.to());
+        break;
+    }
+}
+
+bool WindowShell::exportRecording(const QString &fileName, const QStringList &deviceArguments, const QString &from,
+                                  const QString &to)
+{
+    CapturePlayer *player = captureControls->player();
+    if (!player->isOpen()) {
+        log(tr("Ошибка: CSV не сохранён: %1: запись не открыта").arg(fileName));
+        return false;
+    }
+    return recordingCsv->start(player->fileName(), deviceArguments, from, to, fileName);
 }
 
 void WindowShell::useSettings(const QList<QAction *> &actions)

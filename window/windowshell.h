@@ -9,6 +9,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 #include "linkview/statusline.h"
 #include "serial/serialportsettings.h"
 #include "serial/serialtopbase.h"
@@ -26,6 +28,8 @@ class QMainWindow;
 class QSplitter;
 class QTextEdit;
 class QWidget;
+class RecordingExport;
+class ReplayBar;
 class ReplotThrottle;
 class RunReport;
 class StaleView;
@@ -98,6 +102,19 @@ public:
     // leaves the list as it is. Then the connect button is pressed if asked.
     void startWith(const QString &port, bool connectNow);
     void replay(const QString &fileName, double speed);
+    // Opens a recording paused at `micros` of its own time.
+    void replayAt(const QString &fileName, qint64 micros);
+    // The same at a moment as the operator types it (see CaptureTime).
+    void replayAt(const QString &fileName, const QString &moment);
+    // "Экспорт CSV…": while a recording is open and paused, asks whether to write what the window
+    // shows (`exportView`, as always) or the recording, whole or a range, as vandor-decode writes it
+    // for `deviceArguments`.
+    void exportCsv(const QString &fileName, const QStringList &deviceArguments, const std::function<void()> &exportView);
+    // The open recording, whole (empty moments) or from `from` to `to`, into `fileName`; one log line
+    // when it is written. False, with a log line, if it could not begin.
+    bool exportRecording(const QString &fileName, const QStringList &deviceArguments, const QString &from,
+                         const QString &to);
+    RecordingExport *recordingExport() const { return recordingCsv; }
     // Puts back what the last run remembered, these actions' states among it, and remembers
     // this run's choices at close().
     void useSettings(const QList<QAction *> &actions);
@@ -110,6 +127,7 @@ public:
     AutoReconnect *reconnect() const;
     StaleView *staleView() const;
     CaptureControls *capture() const { return captureControls; }
+    ReplayBar *replayBar() const { return bar; }
     // Null unless the run report was asked for.
     RunReport *report() const { return runReport; }
 
@@ -127,6 +145,8 @@ private:
     WindowActions *windowActions = nullptr;
     LinkController *linkController = nullptr;
     CaptureControls *captureControls = nullptr;
+    ReplayBar *bar = nullptr;
+    RecordingExport *recordingCsv = nullptr;
     RunReport *runReport = nullptr;
     WindowSettings *settings = nullptr;
 };

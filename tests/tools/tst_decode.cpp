@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoder, vandor-decode, as a user runs it: inputs of every kind for each device,
 // the CSV it writes, the counts it reports and its exit status; and a port read over a socat line.
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
@@ -124,6 +125,9 @@ private slots:
     void rowsHoldTheFramesValues();
     void recordingTimesAndPauses();
     void damagedRecordingKeepsWhatCameBefore();
+    void rangeOfRecording_data();
+    void rangeOfRecording();
+    void rangeRefused();
     void refusedCommandLines_data();
     void refusedCommandLines();
     void strictRecordings_data();
@@ -296,6 +300,64 @@ void tst_Decode::recordingTimesAndPauses()
                     file("pauses.bin", DeviceFrames::heightRecord(12.34) + "\x01" + DeviceFrames::heightRecord(5.0))});
     QCOMPARE(column(rawRun, 4), QStringList{"5"});
     QCOMPARE(column(rawRun, 1), QStringList{""});
+}
+
+// --from and --to keep the rows of a part of a recording, numbered as in the whole decode.
+void tst_Decode::rangeOfRecording_data()
+{
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    const auto iso = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(1700000000000 + ms).toOffsetFromUtc(3600).toString(Qt::ISODateWithMs);
+    };
+    QTest::addRow("seconds from the start") << QStringList{"--from", "1.25", "--to", "3"} << 13 << 30;
+    QTest::addRow("from only") << QStringList{"--from", "4.5"} << 45 << 49;
+    QTest::addRow("to only") << QStringList{"--to", "0.3"} << 0 << 3;
+    QTest::addRow("ISO 8601 as time_iso") << QStringList{"--from", iso(1000), "--to", iso(1200)} << 10 << 12;
+    QTest::addRow("empty range") << QStringList{"--from", "3", "--to", "2"} << -1 << -1;
+}
+
+void tst_Decode::rangeOfRecording()
+{
+    QFETCH(QStringList, range);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    const QString path = dir.filePath(QStringLiteral("range.vcap"));
+    CaptureWriter writer;
+    QVERIFY(writer.open(path, 1700000000000));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(writer.write(qint64(i) * 100000, DeviceFrames::heightRecord(1 + i * 0.25)));
+    QVERIFY(writer.close());
+
+    const Run whole = decode({"-d", "viewer", path});
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(whole.rows.size(), 51);
+    const Run part = decode(QStringList{"-d", "viewer"} + range + QStringList{path});
+    QCOMPARE(part.exitCode, 0);
+    QCOMPARE(part.rows.value(0), whole.rows.value(0));
+    const QList<QByteArray> expected = first < 0 ? QList<QByteArray>() : whole.rows.mid(1 + first, last - first + 1);
+    QCOMPARE(part.rows.mid(1), expected);
+}
+
+void tst_Decode::rangeRefused()
+{
+    const QString raw = dir.filePath(QStringLiteral("range.bin"));
+    QFile file(raw);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(DeviceFrames::heightRecord(1) + DeviceFrames::heightRecord(2));
+    file.close();
+    Run run = decode({"-d", "viewer", "--from", "1", raw});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.rows.size(), 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("holds raw bytes")), qPrintable(run.errors));
+
+    run = decode({"--from", "noon", raw});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("--from takes seconds")), qPrintable(run.errors));
+    run = decode({"--to", "1", "--port", "/dev/null"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("--to is for a recording")), qPrintable(run.errors));
 }
 
 void tst_Decode::damagedRecordingKeepsWhatCameBefore()

@@ -117,6 +117,12 @@ void tst_CommandLine::replayOptions_data()
     QTest::addRow("speed not a number") << QStringList{"--replay-speed", "fast"} << 2 << "" << 0.0;
     QTest::addRow("speed nan") << QStringList{"--replay-speed", "nan"} << 2 << "" << 0.0;
     QTest::addRow("file missing") << QStringList{"--replay"} << 2 << "" << 0.0;
+    QTest::addRow("paused at seconds") << QStringList{"--replay", "d", "--replay-at", "2520.5"} << -1 << "d" << 1.0;
+    QTest::addRow("paused at a date and time")
+            << QStringList{"--replay", "d", "--replay-at", "2026-12-13T22:51:07.412+01:00"} << -1 << "d" << 1.0;
+    QTest::addRow("paused at a time of day") << QStringList{"--replay", "d", "--replay-at=22:51:07"} << -1 << "d" << 1.0;
+    QTest::addRow("moment not a time") << QStringList{"--replay", "d", "--replay-at", "noon"} << 2 << "" << 0.0;
+    QTest::addRow("moment without a recording") << QStringList{"--replay-at", "10"} << 2 << "" << 0.0;
 }
 
 void tst_CommandLine::replayOptions()
@@ -136,6 +142,8 @@ void tst_CommandLine::replayOptions()
     }
     QCOMPARE(line.replayFile(), file);
     QCOMPARE(line.replaySpeed(), speed);
+    const int at = arguments.indexOf(QStringLiteral("--replay-at"));
+    QCOMPARE(line.replayMoment(), at >= 0 ? arguments.at(at + 1) : arguments.filter(QStringLiteral("--replay-at=")).value(0).mid(12));
 }
 
 void tst_CommandLine::programs_data()

@@ -43,6 +43,8 @@ void CsvOut::separate()
 {
     if (rowStarted)
         buffer.push_back(',');
+    else
+        rowStart = buffer.size();
     rowStarted = true;
 }
 
@@ -117,6 +119,11 @@ void CsvOut::time()
 
 void CsvOut::endRow()
 {
+    if (muted) {
+        buffer.resize(rowStart);
+        rowStarted = false;
+        return;
+    }
     buffer.push_back('\n');
     rowStarted = false;
     ++rowCount;

@@ -34,6 +34,9 @@ public:
     void empty();
     void time();
     void endRow();
+    // While muted, rows are built and dropped: a decode that keeps only a range of its input
+    // still decodes all of it.
+    void setMuted(bool on) { muted = on; }
 
     // Pushes the rows out; false once a write failed.
     bool flush();
@@ -48,6 +51,8 @@ private:
     OutputFile &out;
     std::string buffer;
     bool rowStarted = false;
+    bool muted = false;
+    size_t rowStart = 0;
     bool writeFailed = false;
     qint64 rowCount = 0;
     bool timeKnown = false;

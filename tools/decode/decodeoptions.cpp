@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "capture/capturetime.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,11 @@ bool DecodeOptions::parse(const QStringList &arguments, DecodeOptions *o, QStrin
     parser.addOption({{"p", "port"}, "Read this serial port with the device's line settings until Ctrl+C.", "name"});
     parser.addOption({"record", "With --port: also write what the port brings into this recording (.vcap).", "file"});
     parser.addOption({"failures", "viewer_ext: also write a row for each rejected candidate frame."});
+    parser.addOption({"from",
+                      "Write the rows of a recording from this moment on: seconds from its start, or a date and "
+                      "time in ISO 8601 as time_iso (all of it is decoded, so the rows are those of the whole file).",
+                      "time"});
+    parser.addOption({"to", "Write the rows of a recording up to this moment (as --from).", "time"});
     parser.addOption({"raw", "Read the input as raw bytes, also where it looks like a (damaged) recording."});
     parser.addOption({{"o", "output"}, "Write the CSV into this file instead of standard output.", "file"});
     // Not addHelpOption(): its --help-all promises Qt options that a program without a window lacks.
@@ -107,6 +114,20 @@ bool DecodeOptions::parse(const QStringList &arguments, DecodeOptions *o, QStrin
     o->output = parser.value(QStringLiteral("output"));
     o->failures = parser.isSet(QStringLiteral("failures"));
     o->raw = parser.isSet(QStringLiteral("raw"));
+    o->from = parser.value(QStringLiteral("from"));
+    o->to = parser.value(QStringLiteral("to"));
+    for (const QString &name : {QStringLiteral("from"), QStringLiteral("to")}) {
+        qint64 micros = 0;
+        if (parser.isSet(name) && !CaptureTime::parse(parser.value(name), 0, &micros)) {
+            *error = QStringLiteral("--%1 takes seconds from the start or an ISO 8601 date and time, not \"%2\"")
+                             .arg(name, parser.value(name));
+            return false;
+        }
+        if (parser.isSet(name) && !parser.value(QStringLiteral("port")).isEmpty()) {
+            *error = QStringLiteral("--%1 is for a recording: a port's rows are written as they come").arg(name);
+            return false;
+        }
+    }
     // An empty name must not fall back to standard output or to no recording.
     if (parser.isSet(QStringLiteral("output")) && o->output.isEmpty()) {
         *error = QStringLiteral("--output needs a file name (without it the CSV goes to standard output)");

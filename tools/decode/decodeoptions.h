@@ -17,6 +17,9 @@ struct DecodeOptions
     QString output; // empty: standard output
     bool failures = false;
     bool raw = false; // read the input as raw bytes even where it looks like a recording
+    // Rows of a recording from and to these moments only (see CaptureTime); empty: its start, its end.
+    QString from;
+    QString to;
 
     // False with a message in *error (exit status 2), or with *text set for --help and --version
     // (exit status 0).

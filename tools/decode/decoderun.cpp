@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "capture/capturerecorder.h"
+#include "capture/capturetime.h"
 #include "serial/linesettings.h"
 #include "serial/linkmessages.h"
 #include "serial/serialworker.h"
@@ -53,6 +54,7 @@ constexpr int blockBytes = 64 * 1024;
 
 DecodeRun::DecodeRun(const DecodeOptions &o)
     : options(o)
+    , hasRange(!o.from.isEmpty() || !o.to.isEmpty())
 {
     settle.setSingleShot(true);
     settle.setInterval(HeightDecoder::settleMs);
@@ -164,16 +166,31 @@ int DecodeRun::endRun(int status)
             status = 1;
         }
     }
+    if (rawInRange) {
+        say(QStringLiteral("--from and --to take the times of a recording; %1 holds raw bytes, no row was written")
+                    .arg(options.input == QLatin1String("-") ? QStringLiteral("standard input") : options.input));
+        status = 1;
+    }
     say(counts() + (interrupted() ? QStringLiteral(" (interrupted)") : QString()));
     return status;
 }
 
 void DecodeRun::recordPiece(qint64 micros, const char *data, int size)
 {
+    if (hasRange && !rangeKnown) {
+        // Dates and times of day count from the recording's own start.
+        rangeKnown = true;
+        if (!options.from.isEmpty())
+            CaptureTime::parse(options.from, startMs, &fromMicros);
+        if (!options.to.isEmpty())
+            CaptureTime::parse(options.to, startMs, &toMicros);
+    }
     // A recorded pause closes a height record, as on the line and in the window's replay.
     if (lastMicros >= 0 && micros - lastMicros >= qint64(HeightDecoder::settleMs) * 1000 && heightRows)
         heightDecoder.flush(*heightRows);
     lastMicros = micros;
+    if (hasRange)
+        csv->setMuted(micros < fromMicros || micros > toMicros);
     csv->setTime(startMs + micros / 1000, double(micros) / 1e6);
     feed(data, size);
 }
@@ -208,7 +225,13 @@ int DecodeRun::decodeInput()
 
     CaptureStream stream(options.raw,
                          !standardInput && options.input.endsWith(QLatin1String(".vcap"), Qt::CaseInsensitive));
-    stream.onRaw = [this](const char *data, int size) { feed(data, size); };
+    stream.onRaw = [this](const char *data, int size) {
+        // Raw bytes have no times for a range to pick from.
+        if (hasRange)
+            csv->setMuted(true);
+        rawInRange = rawInRange || hasRange;
+        feed(data, size);
+    };
     stream.onRecord = [this, &stream](qint64 micros, const char *data, int size) {
         startMs = stream.startMsecsSinceEpoch();
         recordPiece(micros, data, size);

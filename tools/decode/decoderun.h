@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 #include "tools/decode/csvout.h"
@@ -69,6 +70,12 @@ private:
     // Set when the input was refused before any of its bytes were decoded: no CSV at all then.
     bool refused = false;
     bool ended = false;
+    // --from and --to, in µs of the recording, known from its first record on.
+    bool hasRange = false;
+    bool rangeKnown = false;
+    bool rawInRange = false;
+    qint64 fromMicros = std::numeric_limits<qint64>::min();
+    qint64 toMicros = std::numeric_limits<qint64>::max();
 
     SerialWorker *worker = nullptr;
     CaptureRecorder *recorder = nullptr;

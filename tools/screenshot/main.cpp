@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a program's real window the way an operator would (connect, tick the boxes) while a
 // simulated device sends, and saves what the screen shows of the window:
-//   shoot_<program> <output.png> [seconds] [--lang en|ru] [--dark] [--indexed]
+//   shoot_<program> <output.png> [seconds] [--lang en|ru] [--dark] [--indexed] [--replay FILE --replay-at TIME]
 // The device line must be first in the port list (VIEWER_EXTRA_PORTS), as in the demo. --dark takes
 // the Fusion style with a dark palette, as a dark desktop theme gives it; --indexed writes the
 // picture with at most 256 colours, a fraction of the size, for the documents.
@@ -70,7 +70,8 @@ int main(int argc, char *argv[])
     LogLimit::prepareProcess();
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output.png> [seconds] [--lang en|ru] [--replay FILE --replay-at TIME]\n",
+                     argv[0]);
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -85,17 +86,25 @@ int main(int argc, char *argv[])
     window.show();
     wait(500);
 
-    click(&window, "toolButton_connect");          // viewer_ext
-    click(&window, "pushButton_connect_to_rs485"); // viewer
-    click(&window, "checkBox_VisibleObj");
-    // A few received-byte lines in the log, then quiet again.
-    click(&window, "checkBox_LogRxByte");
-    click(&window, "checkBox_LogRxByte_rs485");
-    wait(60);
-    click(&window, "checkBox_LogRxByte");
-    click(&window, "checkBox_LogRxByte_rs485");
+    // A recording paused at a moment, with its bar, instead of the simulator's live data.
+    const int replay = app.arguments().indexOf(QStringLiteral("--replay"));
+    const int at = app.arguments().indexOf(QStringLiteral("--replay-at"));
+    if (replay > 0 && at > 0) {
+        window.replayAt(app.arguments().value(replay + 1), app.arguments().value(at + 1));
+        wait(seconds * 1000);
+    } else {
+        click(&window, "toolButton_connect");          // viewer_ext
+        click(&window, "pushButton_connect_to_rs485"); // viewer
+        click(&window, "checkBox_VisibleObj");
+        // A few received-byte lines in the log, then quiet again.
+        click(&window, "checkBox_LogRxByte");
+        click(&window, "checkBox_LogRxByte_rs485");
+        wait(60);
+        click(&window, "checkBox_LogRxByte");
+        click(&window, "checkBox_LogRxByte_rs485");
 
-    wait(seconds * 1000);
+        wait(seconds * 1000);
+    }
     const QPixmap shot = window.windowHandle()->screen()->grabWindow(window.winId());
     QImage picture = shot.toImage();
     if (app.arguments().contains(QStringLiteral("--indexed")))
