@@ -42,6 +42,14 @@ void ReplotThrottle::requestShow()
     schedule();
 }
 
+void ReplotThrottle::showPending()
+{
+    if (!timer.isActive())
+        return;
+    timer.stop();
+    showNow();
+}
+
 void ReplotThrottle::schedule()
 {
     if (timer.isActive())

@@ -31,6 +31,9 @@ public:
     // made for it draws and shows alone.
     void requestLayer(QCPLayer *layer, const QRect &area = QRect());
     void requestShow() override;
+    // Makes a picture that is due at once instead of at its time: a replay standing at a moment
+    // shows that moment whole, the texts beside the plot included, when it says it stands there.
+    void showPending();
     // The plot's controls ask this scheduler for their pictures and follow the data before each.
     void pace(PlotControl *control);
 

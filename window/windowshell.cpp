@@ -112,6 +112,8 @@ void WindowShell::wireLink(SerialTopBase *front)
     connect(front, &SerialTopBase::replayChunkDone, player, &CapturePlayer::acknowledge);
     // The window stands at a seek's target once the link reported what its chunks changed.
     connect(player, &CapturePlayer::positioned, front, &SerialTopBase::ReplayPositioned);
+    // What the chunks up to the moment changed is shown before the bar says the window stands there.
+    connect(front, &SerialTopBase::replayPositioned, scheduler, &ReplotThrottle::showPending);
     connect(front, &SerialTopBase::replayPositioned, bar, &ReplayBar::showPositioned);
 }
 
