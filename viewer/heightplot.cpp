@@ -27,27 +27,23 @@ HeightPlot::HeightPlot(PlotWidget *plot, ReplotThrottle *scheduler, SweepStore &
     setupPlot();
 }
 
-void HeightPlot::addHeight(float value, qint64 timeMs)
+void HeightPlot::showHeight(double key, float value, bool sweepEnded)
 {
-    addPlotPoint(0, value, timeMs);
+    addPlotPoint(0, key, value, sweepEnded);
 }
 
-void HeightPlot::reset(int firstKey)
+void HeightPlot::reset()
 {
-    sweeps.clear(firstKey);
     if (graphHeight[0])
         graphHeight[0]->data()->clear();
 }
 
-void HeightPlot::addPlotPoint(int graph, float value, qint64 timeMs)
+void HeightPlot::addPlotPoint(int graph, double key, float value, bool sweepEnded)
 {
     if (graph != 0 || !graphHeight[graph])
         return;
     QCPGraph *g = graphHeight[graph];
     const bool paused = plotControl && plotControl->isPaused();
-
-    bool sweepEnded = false;
-    const double key = sweeps.add(double(value), timeMs, &sweepEnded);
     if (sweepEnded && !paused)
         g->data()->clear();
     // While paused the curve keeps what it showed; the resume hands it the sweep as it is then.

@@ -20,7 +20,8 @@ class SweepStore;
 
 // viewer's height plot: the curve of the current sweep on its own part layer, the value axis the
 // operator may drag and zoom, pause and the other plot controls, the value readout and the plot's
-// menu. The sweeps stay in the store it is given, which the window shares with the CSV export.
+// menu. It draws from the session's store, which the CSV export reads too; only its clear action
+// empties it.
 // GUI thread only.
 class HeightPlot : public QObject
 {
@@ -29,10 +30,11 @@ class HeightPlot : public QObject
 public:
     HeightPlot(PlotWidget *plot, ReplotThrottle *scheduler, SweepStore &sweeps, QObject *parent = nullptr);
 
-    // Stores a record received at timeMs and draws it, unless the plot is paused.
-    void addHeight(float value, qint64 timeMs);
-    // Empties the sweeps and the curve, as in a new window; no picture is asked for.
-    void reset(int firstKey = 0);
+    // Draws a record the session has filed at `key`, unless the plot is paused.
+    void showHeight(double key, float value, bool sweepEnded);
+    // Empties the curve, as in a new window (the session empties the sweeps); no picture is asked
+    // for.
+    void reset();
 
     PlotControl *plotControls() const { return plotControl; }
     // The value, record and time of the point under the mouse.
@@ -53,7 +55,7 @@ private slots:
     void applyPause(bool paused);
 
 private:
-    void addPlotPoint(int graph, float value, qint64 timeMs);
+    void addPlotPoint(int graph, double key, float value, bool sweepEnded);
     void setupPlot();
     void setupKeyAxis(QCPAxis *axis, float lower, float size);
     void setupValueAxis(float lower, float size, QCPAxis *axis, const QColor &color, const QString &label);

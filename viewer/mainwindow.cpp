@@ -3,7 +3,6 @@
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -120,22 +119,23 @@ MainWindow::MainWindow(QWidget *parent)
 
     shell->startLink(serialTop, &SerialTop::init);
 
-    setupPlot();
+    session = new HeightSession(sweepPoints, this);
+    connect(session, &HeightSession::heightAfterPause, this, &MainWindow::takeHeightAfterPause);
+    connect(session, &HeightSession::resyncReport, this, &MainWindow::tellResyncs);
 
-    heights = new HeightFeed(this);
-    connect(heights, &HeightFeed::heightAfterPause, this, &MainWindow::takeHeightAfterPause);
-    connect(heights, &HeightFeed::resyncReport, this, &MainWindow::tellResyncs);
+    setupPlot();
 
     rxLamp = new RxLamp(ui->radioButton_rx_byte_status, this);
 
     if (RunReport *report = shell->report()) {
         connect(serialTop, &SerialTop::logRx, report, [this, report] {
-            report->setCounts(counters.bytes, counters.frames);
+            report->setCounts(session->counters().bytes, session->counters().frames);
             report->handled();
         });
         // The last record of a burst is confirmed by the pause after it, with no chunk to follow.
-        connect(heights, &HeightFeed::heightAfterPause, report,
-                [this, report] { report->setCounts(counters.bytes, counters.frames); });
+        connect(session, &HeightSession::heightAfterPause, report, [this, report] {
+            report->setCounts(session->counters().bytes, session->counters().frames);
+        });
     }
     ScreenFit::install(this);
 }
@@ -193,22 +193,24 @@ void MainWindow::on_logRx(QByteArray data)
 void MainWindow::turnToSource()
 {
     // A record begun by the source before would be completed by unrelated bytes.
-    heights->reset();
+    session->forgetPartialRecord();
 }
 
 void MainWindow::startReplayMode()
 {
     // The recording is shown from its start: a new sweep, a decoder without a partial record.
     ResetDecoding();
-    heights->setPauseTimer(false);
+    session->setPauseTimer(false);
+    // Records are stamped with the recorded times.
+    CapturePlayer *player = shell->capture()->player();
+    session->followReplay([player] { return player->clock(); });
     replaying = true;
-    shell->status()->setCounters(counters);
+    shell->status()->setCounters(session->counters());
     shell->status()->setReplaying(QFileInfo(shell->capture()->player()->fileName()).fileName());
     if (const CaptureIndex::Checkpoint *from = shell->capture()->player()->startPoint()) {
         // A seek: the decoder stands where it stood there, the sweep goes on at its record, and
         // the counts include what came before.
-        heights->restore(HeightScanner::fromBytes(from->state));
-        heightPlot->reset(int(from->counts.frames % sweepPoints));
+        session->startWithin(HeightScanner::fromBytes(from->state), int(from->counts.frames % sweepPoints));
         LinkCounters before;
         before.bytes = from->counts.bytes;
         before.frames = from->counts.frames;
@@ -233,10 +235,11 @@ int MainWindow::seekStart(const CaptureIndex &index, qint64 target)
 
 void MainWindow::endReplay()
 {
-    heights->flush();
-    heights->setPauseTimer(true);
+    session->flush();
+    session->setPauseTimer(true);
+    session->useLiveClock();
     replaying = false;
-    shell->status()->setCounters(counters);
+    shell->status()->setCounters(session->counters());
     shell->status()->setReplayEnded();
 }
 
@@ -244,36 +247,30 @@ void MainWindow::takeChunk(const QByteArray &data, qint64 arrivalMicros)
 {
     rxLamp->light();
 
-    counters.bytes += data.size();
-    const QVector<float> completed = heights->feed(data, arrivalMicros);
+    const QVector<HeightSession::Height> completed = session->take(data, arrivalMicros);
     if (!completed.isEmpty()) {
         shell->staleView()->frame();
-        // One time for the records of one chunk: they arrived together.
-        const qint64 timeMs = replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch();
-        for (float metres : completed)
-            showHeight(metres, timeMs);
+        for (const HeightSession::Height &height : completed)
+            showHeight(height);
     }
-    counters.frames = heights->records();
-    counters.resyncs = heights->resyncs();
-    shell->status()->setCounters(counters);
+    shell->status()->setCounters(session->counters());
 
     if (ui->checkBox_LogRxByte_rs485->isChecked())
         on_appendLog(LogLine::rxBytes(data));
 }
 
-void MainWindow::takeHeightAfterPause(float metres)
+void MainWindow::takeHeightAfterPause(HeightSession::Height height)
 {
     shell->staleView()->frameAfterPause();
-    showHeight(metres, replaying ? shell->capture()->player()->clock() : QDateTime::currentMSecsSinceEpoch());
-    counters.frames = heights->records();
-    shell->status()->setCounters(counters);
+    showHeight(height);
+    shell->status()->setCounters(session->counters());
 }
 
-void MainWindow::showHeight(float metres, qint64 timeMs)
+void MainWindow::showHeight(const HeightSession::Height &height)
 {
-    heightPlot->addHeight(metres, timeMs);
+    heightPlot->showHeight(height.key, height.metres, height.sweepEnded);
     // The label shows the last height before each picture; a burst of records is read as one.
-    shownHeight = metres;
+    shownHeight = height.metres;
     heightShown->mark();
 }
 
@@ -284,7 +281,7 @@ void MainWindow::tellResyncs(int recent, qint64 total)
 
 void MainWindow::ResetDecoding()
 {
-    heights->reset();
+    session->reset();
     heightPlot->reset();
 }
 
@@ -298,7 +295,7 @@ void MainWindow::setupPlot()
                                      tr("Высота: %1 м").arg(QString::number(double(shownHeight), 'f', 2)));
             },
             this);
-    heightPlot = new HeightPlot(plot, scheduler, sweeps, this);
+    heightPlot = new HeightPlot(plot, scheduler, session->sweeps(), this);
     connect(heightPlot, &HeightPlot::logLine, this, &MainWindow::on_appendLog);
     new PlotMenu(
             plot, heightPlot->plotControls(), QStringLiteral("heights.csv"),
@@ -309,7 +306,7 @@ void MainWindow::setupPlot()
 
 bool MainWindow::ExportCsv(const QString &fileName)
 {
-    const SweepCsv::Outcome outcome = SweepCsv::write(fileName, sweeps.previousSweep(), sweeps.currentSweep());
+    const SweepCsv::Outcome outcome = SweepCsv::write(fileName, session->sweeps().previousSweep(), session->sweeps().currentSweep());
     on_appendLog(outcome.report);
     return outcome.ok;
 }

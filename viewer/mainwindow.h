@@ -10,6 +10,7 @@
 #include "capture/captureindex.h"
 #include "serial/linkcounters.h"
 #include "viewer/heightplot.h"
+#include "viewer/heightsession.h"
 #include "viewer/sweepcsv.h"
 #include "viewer/sweepstore.h"
 #include "window/windowshell.h"
@@ -48,10 +49,10 @@ public:
     ~MainWindow() override;
 
     // The points of the current sweep, as the graph holds them.
-    const QVector<double> &plotKeys() const { return sweeps.plotKeys(); }
-    const QVector<double> &plotValues() const { return sweeps.plotValues(); }
+    const QVector<double> &plotKeys() const { return session->sweeps().plotKeys(); }
+    const QVector<double> &plotValues() const { return session->sweeps().plotValues(); }
     // The sweep before the current one, with arrival times; empty until a sweep has ended.
-    const SweepCsv::Sweep &previousSweep() const { return sweeps.previousSweep(); }
+    const SweepCsv::Sweep &previousSweep() const { return session->sweeps().previousSweep(); }
     PlotControl *plotControls() const { return heightPlot->plotControls(); }
     // The value, record and time of the point under the mouse.
     ValueReadout *readout() const { return heightPlot->readout(); }
@@ -80,7 +81,10 @@ public:
     ReplayBar *replayBar() const { return shell->replayBar(); }
     // The checkpoint a seek to `target` starts from.
     static int seekStart(const CaptureIndex &index, qint64 target);
-    const HeightFeed *heightFeed() const { return heights; }
+    const HeightFeed *heightFeed() const { return session->feed(); }
+    // The clock that stamps what the live link brings (the wall clock unless set); a replay
+    // stamps with the recorded times.
+    void setClock(HeightSession::Clock clock) { session->setLiveClock(std::move(clock)); }
 
     // Start-up choices from the command line: a port to select (typed in if not listed) and
     // whether to connect to the selected port at once.
@@ -95,7 +99,7 @@ private slots:
     void on_pushButton_connect_to_rs485_clicked(bool checked);
     void on_toolButton_scan_port_rs485_clicked() { shell->refillPorts(); }
     void tellModemLinesMissing(QString port);
-    void takeHeightAfterPause(float metres);
+    void takeHeightAfterPause(HeightSession::Height height);
     void tellResyncs(int recent, qint64 total);
     void turnToSource();
     void startReplayMode();
@@ -105,7 +109,7 @@ private:
     void requestConnect(const QString &port);
     // Every chunk, live or replayed, with its arrival time (µs; a replay's are the recording's).
     void takeChunk(const QByteArray &data, qint64 arrivalMicros);
-    void showHeight(float metres, qint64 timeMs);
+    void showHeight(const HeightSession::Height &height);
     // The picture scheduler and the height plot that draws with it.
     void setupPlot();
 
@@ -113,14 +117,13 @@ private:
     SerialTop *serialTop = nullptr;
     RxLamp *rxLamp = nullptr;
 
-    HeightFeed *heights = nullptr;
-    SweepStore sweeps{sweepPoints};
+    // What came from the source; the plot, the label and the CSV export show or read it.
+    HeightSession *session = nullptr;
 
     ReplotThrottle *scheduler = nullptr;
     HeightPlot *heightPlot = nullptr;
 
     WindowShell *shell = nullptr;
-    LinkCounters counters;
 
     PacedUpdate *heightShown = nullptr;
     // From the replay's start, as the link says it, to its end.

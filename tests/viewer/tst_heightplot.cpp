@@ -47,8 +47,11 @@ struct Fixture
     // Records from number `from` of the stream on.
     void add(int from, int count)
     {
-        for (int n = from; n < from + count; ++n)
-            heights->addHeight(float(heightOf(n)), timeOf(n));
+        for (int n = from; n < from + count; ++n) {
+            bool sweepEnded = false;
+            const double key = store.add(heightOf(n), timeOf(n), &sweepEnded);
+            heights->showHeight(key, float(heightOf(n)), sweepEnded);
+        }
     }
 
     QCPGraph *curve() const { return plot.graph(0); }
@@ -178,6 +181,7 @@ void tst_HeightPlot::clearReportsWhatItDropped()
     // The next record begins a sweep; a reset empties quietly.
     f.add(20, 2);
     QCOMPARE(f.curveKeys(), keysUpTo(2));
+    f.store.clear();
     f.heights->reset();
     QCOMPARE(f.curve()->dataCount(), 0);
     QVERIFY(f.store.plotKeys().isEmpty());
