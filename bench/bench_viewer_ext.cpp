@@ -98,7 +98,7 @@ void windowPath(const char *what, int heldPoints, bool objectsShown, const char 
     graph_plotter *plotter = window.graphPlotter();
     QElapsedTimer real;
     double offsetMs = 0;
-    plotter->setClock([&] { return qint64(startMs + offsetMs + (real.isValid() ? real.elapsed() : 0)); });
+    window.setClock([&] { return qint64(startMs + offsetMs + (real.isValid() ? real.elapsed() : 0)); });
 
     // The decoder's signals reach the window's slots as the queued connections would deliver them.
     SerialTop decoder;
