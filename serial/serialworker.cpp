@@ -493,10 +493,10 @@ void SerialWorker::pauseReading()
 #endif
 }
 
-QByteArray SerialWorker::takeWaiting()
+QByteArray SerialWorker::takeWaiting(qint64 most)
 {
     QByteArray waiting;
-    if (!pausedNotifier)
+    if (!pausedNotifier || most == 0)
         return waiting;
 #ifdef Q_OS_UNIX
     // What the kernel kept is taken here, behind the port's own bytes; a failed or empty read is
@@ -504,6 +504,8 @@ QByteArray SerialWorker::takeWaiting()
     int pending = 0;
     const int fd = int(lineHandle());
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
+        if (most > 0 && pending > most)
+            pending = int(most);
         waiting.resize(pending);
         const ssize_t got = ::read(fd, waiting.data(), size_t(pending));
         waiting.resize(got > 0 ? int(got) : 0);
@@ -551,10 +553,14 @@ void SerialWorker::handOver(bool keepPolling)
             return;
         }
     }
-    // Whatever comes after this moment is left for the next hand-over.
+    // Whatever comes after this moment is left for the next hand-over. Behind a receiver that has
+    // a limit, one hand-over takes no more than the limit leaves room for: a network buffer can
+    // hold tens of megabytes, and all of them decoded at once would queue far more than the limit.
     const qint64 readNs = nowNs();
-    QByteArray data = line->readAll();
-    data += takeWaiting();
+    const qint64 budget = backlog ? qMax<qint64>(maxHandOverBytes, backlogLimit - *backlog) : -1;
+    QByteArray data = budget < 0 ? line->readAll() : line->read(budget);
+    data += takeWaiting(budget < 0 ? -1 : budget - data.size());
+    const bool more = budget >= 0 && data.size() >= budget;
     if (line == socket && !data.isEmpty())
         SocketTuning::delayAcknowledgements(socket);
     if (telnetOn)
@@ -575,7 +581,7 @@ void SerialWorker::handOver(bool keepPolling)
         emit logRx(piece);
     }
     sinceDelivery.start();
-    if (!keepPolling || !line->isOpen()) {
+    if (!line->isOpen() || (!keepPolling && !more)) {
         resumeReading();
         return;
     }
@@ -584,8 +590,9 @@ void SerialWorker::handOver(bool keepPolling)
     // meanwhile is dated from this read, the earliest it can have arrived, so that a latency
     // counted from the date is never too short. Reading the port's buffer has turned its notifier
     // back on.
+    // Bytes left behind by the limit may sit in the port's own buffer, which no notifier announces.
     pauseReading();
-    if (pausedNotifier) {
+    if (pausedNotifier || more) {
         firstReadNs = readNs;
         gatherTimer->start(gatherPeriod);
     }

@@ -152,7 +152,8 @@ private:
     void pauseReading();
     // The thread is asked to end (QThread::requestInterruption): the window is closing.
     static bool stopping();
-    QByteArray takeWaiting();
+    // At most `most` bytes; all of them when it is negative.
+    QByteArray takeWaiting(qint64 most = -1);
     void resumeReading();
 
     QSerialPort *port = nullptr;

@@ -116,7 +116,7 @@ void tst_NetworkPort::extraPortsKeepNetworkNamesWhole()
 }
 
 // A thread that does not take the bytes as fast as they come makes the line wait: nothing more is
-// read while its backlog is full, the sender is slowed down by the network, and once the bytes are
+// read while its backlog is full, nor more than it has room for, the sender is slowed down by the network, and once the bytes are
 // taken the rest follows, whole and in order.
 void tst_NetworkPort::receiverBehindHoldsTheLine()
 {
@@ -126,7 +126,7 @@ void tst_NetworkPort::receiverBehindHoldsTheLine()
     auto onTheirWay = std::make_shared<std::atomic<qint64>>(0);
     worker.setBacklog(onTheirWay, 64 * 1024);
     QByteArray got;
-    bool taken = false;
+    bool taken = true;
     connect(&worker, &SerialWorker::logRx, this, [&](const QByteArray &data) {
         if (!taken)
             *onTheirWay += data.size();
@@ -142,12 +142,17 @@ void tst_NetworkPort::receiverBehindHoldsTheLine()
     for (int i = 0; i < sent.size(); ++i)
         sent[i] = char((i * 7 + i / 4099) & 0xFF);
     peer->write(sent);
-    QTRY_VERIFY(got.size() > 64 * 1024);
+    // Taken at first, so that the network's buffers grow to megabytes; then no longer.
+    QTRY_VERIFY_WITH_TIMEOUT(got.size() > 16 * 1024 * 1024, 30000);
+    taken = false;
+    const int before = got.size();
+    QTRY_VERIFY(got.size() > before);
     QTest::qWait(500);
     const int held = got.size();
     QTest::qWait(1000);
     QCOMPARE(got.size(), held);
-    QVERIFY2(held < sent.size() / 2, qPrintable(QString::number(held)));
+    // Not what the buffers held: one hand-over past the limit at most.
+    QVERIFY2(held - before <= 64 * 1024 + SerialWorker::maxHandOverBytes, qPrintable(QString::number(held - before)));
 
     // Taken as it comes from now on.
     taken = true;
