@@ -429,7 +429,7 @@ std::unique_ptr<CaptureScanner> CapturePlayer::scannerAt(int checkpoint, Capture
     return scanner;
 }
 
-bool CapturePlayer::findStep(Point from, int direction, Point *found, qint64 *foundMicros) const
+bool CapturePlayer::findStep(Point from, int direction, bool strict, Point *found, qint64 *foundMicros) const
 {
     CaptureReader scan;
     if (!scanners || !scan.open(openedName))
@@ -440,10 +440,10 @@ bool CapturePlayer::findStep(Point from, int direction, Point *found, qint64 *fo
                                       [&from](const CaptureIndex::Checkpoint &c) { return c.records <= from.chunks; })
                  - places.cbegin())
             - 1;
-    // Going back, a step completed by the last byte handed on is where the replay stands: only
-    // the bytes before that one count. An earlier checkpoint needs to look only up to the later one.
+    // Going back strictly, a step completed by the last byte handed on does not count. An earlier
+    // checkpoint needs to look only up to the later one.
     Point end = from;
-    bool dropLast = true;
+    bool dropLast = strict;
     for (; cp >= 0; --cp) {
         std::unique_ptr<CaptureScanner> scanner = scannerAt(cp, &scan);
         if (!scanner)
@@ -515,7 +515,11 @@ bool CapturePlayer::stepBy(int direction)
         return false;
     Point at;
     qint64 micros = 0;
-    if (!findStep(point(), direction, &at, &micros))
+    // Back from where the last step completed: the replay may stand after it (a seek stands at a
+    // chunk's end), and shows what that place shows.
+    if (direction < 0 && !findStep(point(), direction, false, &at, &micros))
+        return false;
+    if (!findStep(direction < 0 ? at : point(), direction, true, &at, &micros))
         return false;
     // The program's checkpoint for the chunk's time may lie after the bytes the step stands at.
     const QVector<CaptureIndex::Checkpoint> &places = fileIndex->checkpoints();

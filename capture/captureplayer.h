@@ -139,7 +139,9 @@ private:
     bool targetReached() const;
     void reachTarget();
     void readNext();
-    bool findStep(Point from, int direction, Point *found, qint64 *foundMicros) const;
+    // The first place after `from` or the last before it (or at it, unless `strict`) where the
+    // scanner completes a step.
+    bool findStep(Point from, int direction, bool strict, Point *found, qint64 *foundMicros) const;
     std::unique_ptr<CaptureScanner> scannerAt(int checkpoint, CaptureReader *scan) const;
 
     CaptureReader reader;

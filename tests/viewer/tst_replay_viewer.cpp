@@ -223,8 +223,14 @@ void TestReplayViewer::stepIsOneRecord()
     played.show();
     CapturePlayer *player = stepping.capture()->player();
     QVERIFY(waitPositioned(&stepping, [&] { stepping.replayAt(file, from); }));
-    // A seek stands at the end of a chunk; the first step at a record.
+    // A seek stands at the end of a chunk, a step at a record: back from the seek is one record
+    // fewer, forward one more.
+    QTRY_VERIFY(shown(&stepping).counters.frames > 0);
+    const qint64 sought = shown(&stepping).counters.frames;
+    QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(-1)); }));
+    QCOMPARE(shown(&stepping).counters.frames, sought - 1);
     QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+    QCOMPARE(shown(&stepping).counters.frames, sought);
     QTRY_VERIFY(!shown(&stepping).label.isEmpty());
 
     constexpr int steps = 40;
