@@ -105,9 +105,12 @@ bool CapturePlayer::start(const QString &fileName, double speed)
     inFlight.clear();
     played = 0;
     playedBytes = 0;
+    chunksDone = 0;
+    handedOfPending = 0;
     playing = true;
     paused = false;
     target = -1;
+    targetPoint = {-1, 0};
     awaitingPosition = false;
     seekWhenIndexed = -1;
     startCheckpoint = -1;
@@ -234,6 +237,7 @@ void CapturePlayer::playTo(qint64 micros)
     if (!playing)
         return;
     target = micros;
+    targetPoint = {-1, 0};
     pauseAtTarget = true;
     if (!paused && !timer.isActive())
         timer.start(0);
@@ -260,7 +264,7 @@ bool CapturePlayer::seek(qint64 micros)
     return true;
 }
 
-bool CapturePlayer::restartFrom(int checkpoint, qint64 to)
+bool CapturePlayer::restartFrom(int checkpoint, qint64 to, Point at)
 {
     timer.stop();
     staleAcks += qint64(inFlight.size());
@@ -279,8 +283,11 @@ bool CapturePlayer::restartFrom(int checkpoint, qint64 to)
     currentMicros = c.records > 0 ? c.lastMicros : (hasPending ? pending.micros : 0);
     previousMicros = currentMicros;
     originMicros = currentMicros;
+    chunksDone = c.records;
+    handedOfPending = 0;
     startCheckpoint = checkpoint;
     target = to;
+    targetPoint = at;
     pauseAtTarget = true;
     playing = true;
     const bool was = paused;
@@ -295,9 +302,17 @@ bool CapturePlayer::restartFrom(int checkpoint, qint64 to)
     return true;
 }
 
+bool CapturePlayer::targetReached() const
+{
+    if (targetPoint.chunks < 0)
+        return pending.micros > target;
+    return chunksDone > targetPoint.chunks || (chunksDone == targetPoint.chunks && handedOfPending >= targetPoint.bytes);
+}
+
 void CapturePlayer::reachTarget()
 {
     target = -1;
+    targetPoint = {-1, 0};
     emit progress(permille());
     if (pauseAtTarget) {
         if (!paused) {
@@ -321,7 +336,7 @@ void CapturePlayer::advance()
     QElapsedTimer slice;
     slice.start();
     while (playing) {
-        if (target >= 0 && (!hasPending || pending.micros > target)) {
+        if (target >= 0 && (!hasPending || targetReached())) {
             // Reached, or the recording ends before it: it stands at its last record then.
             reachTarget();
             if (paused || awaitingPosition)
@@ -347,13 +362,26 @@ void CapturePlayer::advance()
                 return;
             }
         }
-        const QByteArray data = pending.bytes;
+        // A step's target may end inside this chunk; the rest stays pending, at the same time.
+        int take = pending.bytes.size();
+        if (target >= 0 && targetPoint.chunks == chunksDone)
+            take = qMin(take, targetPoint.bytes - handedOfPending);
+        const bool whole = take == pending.bytes.size();
+        const QByteArray data = whole ? pending.bytes : pending.bytes.left(take);
         const qint64 gap = pending.micros - previousMicros;
         previousMicros = pending.micros;
         currentMicros = pending.micros;
-        readNext();
-        ++played;
+        if (handedOfPending == 0)
+            ++played;
         playedBytes += data.size();
+        if (whole) {
+            ++chunksDone;
+            handedOfPending = 0;
+            readNext();
+        } else {
+            pending.bytes.remove(0, take);
+            handedOfPending += take;
+        }
         if (needsAck)
             inFlight.push_back(currentMicros);
         emit chunk(data, gap);
@@ -376,50 +404,130 @@ bool CapturePlayer::timeFits(qint64 micros) const
     return ms >= earliestMs - startMs && ms <= latestMs - startMs;
 }
 
-qint64 CapturePlayer::findStep(qint64 from, int direction) const
+namespace {
+
+// Bytes of chunk `chunk` (of `size`) that lie before `end`, less the last of them if `dropLast`;
+// -1 for a chunk after it.
+int bytesBefore(qint64 chunk, int size, CapturePlayer::Point end, bool dropLast)
+{
+    const qint64 last = end.bytes > 0 ? end.chunks : end.chunks - 1;
+    if (chunk != last)
+        return chunk < last ? size : -1;
+    return (end.bytes > 0 ? end.bytes : size) - (dropLast ? 1 : 0);
+}
+
+} // namespace
+
+std::unique_ptr<CaptureScanner> CapturePlayer::scannerAt(int checkpoint, CaptureReader *scan) const
+{
+    const CaptureIndex::Checkpoint &c = fileIndex->checkpoints().at(checkpoint);
+    if (!scan->seekTo(c.offset, c.records, c.lastMicros))
+        return nullptr;
+    std::unique_ptr<CaptureScanner> scanner = scanners();
+    scanner->begin(startMs);
+    scanner->resume(c.state);
+    return scanner;
+}
+
+bool CapturePlayer::findStep(Point from, int direction, bool strict, Point *found, qint64 *foundMicros) const
 {
     CaptureReader scan;
     if (!scanners || !scan.open(openedName))
-        return -1;
+        return false;
     const QVector<CaptureIndex::Checkpoint> &places = fileIndex->checkpoints();
-    int cp = fileIndex->checkpointBefore(direction > 0 ? from + 1 : from);
+    const CaptureScanner::Mark ignore = [](CaptureScanner::Trouble) {};
+    int cp = int(std::partition_point(places.cbegin() + 1, places.cend(),
+                                      [&from](const CaptureIndex::Checkpoint &c) { return c.records <= from.chunks; })
+                 - places.cbegin())
+            - 1;
+    // Going back strictly, a step completed by the last byte handed on does not count. An earlier
+    // checkpoint needs to look only up to the later one.
+    Point end = from;
+    bool dropLast = strict;
     for (; cp >= 0; --cp) {
-        std::unique_ptr<CaptureScanner> scanner = scanners();
-        scanner->begin(startMs);
-        const CaptureIndex::Checkpoint &c = places.at(cp);
-        scanner->resume(c.state);
-        if (!scan.seekTo(c.offset, c.records, c.lastMicros))
-            return -1;
+        std::unique_ptr<CaptureScanner> scanner = scannerAt(cp, &scan);
+        if (!scanner)
+            return false;
+        // First the chunk that completes the step, fed whole: most chunks complete none.
+        qint64 hit = -1;
+        int hitFrom = 0;
+        int hitTo = 0;
+        qint64 chunk = places.at(cp).records;
         CaptureReader::Record record;
-        qint64 found = -1;
-        const CaptureScanner::Mark ignore = [](CaptureScanner::Trouble) {};
-        while (scan.next(&record)) {
-            if (direction < 0 && record.micros >= from)
+        for (; scan.next(&record); ++chunk) {
+            const int size = record.bytes.size();
+            int skip = 0;
+            int take = size;
+            if (direction > 0)
+                skip = chunk < from.chunks ? size : (chunk == from.chunks ? from.bytes : 0);
+            else if ((take = bytesBefore(chunk, size, end, dropLast)) < 0)
                 break;
-            scanner->feed(record.bytes, record.micros, ignore);
-            if (scanner->stepsInLastFeed() > 0) {
-                if (direction > 0 && record.micros > from)
-                    return record.micros;
-                if (direction < 0)
-                    found = record.micros;
+            if (skip > 0)
+                scanner->feed(skip == size ? record.bytes : record.bytes.left(skip), record.micros, ignore);
+            if (take > skip) {
+                scanner->feed(skip == 0 && take == size ? record.bytes : record.bytes.mid(skip, take - skip),
+                              record.micros, ignore);
+                if (scanner->stepsInLastFeed() > 0) {
+                    hit = chunk;
+                    hitFrom = skip;
+                    hitTo = take;
+                    if (direction > 0)
+                        break;
+                }
             }
         }
-        if (direction > 0 || found >= 0)
-            return found;
+        if (hit < 0) {
+            if (direction > 0)
+                return false;
+            const Point here{places.at(cp).records, 0};
+            dropLast = dropLast && here == end;
+            end = here;
+            continue;
+        }
+        // Then the byte within it, fed one at a time from the same checkpoint.
+        scanner = scannerAt(cp, &scan);
+        if (!scanner)
+            return false;
+        for (chunk = places.at(cp).records; chunk < hit && scan.next(&record); ++chunk)
+            scanner->feed(record.bytes, record.micros, ignore);
+        if (!scan.next(&record))
+            return false;
+        if (hitFrom > 0)
+            scanner->feed(record.bytes.left(hitFrom), record.micros, ignore);
+        int at = -1;
+        for (int b = hitFrom; b < hitTo && (direction < 0 || at < 0); ++b) {
+            scanner->feed(QByteArray::fromRawData(record.bytes.constData() + b, 1), record.micros, ignore);
+            if (scanner->stepsInLastFeed() > 0)
+                at = b + 1;
+        }
+        if (at < 0)
+            return false;
+        *found = at == record.bytes.size() ? Point{hit + 1, 0} : Point{hit, at};
+        *foundMicros = record.micros;
+        return true;
     }
-    return -1;
+    return false;
 }
 
 bool CapturePlayer::stepBy(int direction)
 {
     if (!fileIndex || !open || direction == 0)
         return false;
-    const qint64 at = findStep(currentMicros, direction);
-    if (at < 0)
+    Point at;
+    qint64 micros = 0;
+    // Back from where the last step completed: the replay may stand after it (a seek stands at a
+    // chunk's end), and shows what that place shows.
+    if (direction < 0 && !findStep(point(), direction, false, &at, &micros))
         return false;
+    if (!findStep(direction < 0 ? at : point(), direction, true, &at, &micros))
+        return false;
+    // The program's checkpoint for the chunk's time may lie after the bytes the step stands at.
+    const QVector<CaptureIndex::Checkpoint> &places = fileIndex->checkpoints();
+    int cp = qBound(0, chooseStart ? chooseStart(*fileIndex, micros) : 0, places.size() - 1);
+    while (cp > 0 && places.at(cp).records > at.chunks)
+        --cp;
     // A step always stands at its measurement or record.
-    return restartFrom(qBound(0, chooseStart ? chooseStart(*fileIndex, at) : 0, fileIndex->checkpoints().size() - 1),
-                       at);
+    return restartFrom(cp, micros, at);
 }
 
 void CapturePlayer::finish(bool stopped)
@@ -431,6 +539,7 @@ void CapturePlayer::finish(bool stopped)
     inFlight.clear();
     hasPending = false;
     target = -1;
+    targetPoint = {-1, 0};
     awaitingPosition = false;
     if (paused) {
         paused = false;

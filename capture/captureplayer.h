@@ -24,7 +24,8 @@ class CaptureIndexer;
 // With a scanner (setScanner) the recording stays open after its end until stop(): an index is
 // built when it starts, and the replay can pause, seek and step. A seek starts the replay again
 // from the index's checkpoint the program chooses (setStartChooser), plays what lies between as
-// fast as the receiver takes it, and stands at the target.
+// fast as the receiver takes it, and stands at the target. A step may stand inside a chunk: the
+// chunk's first bytes are handed on, and playing on hands on the rest of it first.
 class CapturePlayer : public QObject
 {
     Q_OBJECT
@@ -65,8 +66,19 @@ public:
     // The recorded time of the chunk being handled (with needsAcknowledge, the oldest one not yet
     // acknowledged), in µs on the recording's own clock.
     qint64 chunkMicros() const { return inFlight.empty() ? currentMicros : inFlight.front(); }
-    // The time of the last chunk handed on, µs; the replay's position.
+    // The time of the last chunk handed on, µs; the replay's position. A position inside a chunk
+    // has the chunk's time: a recording knows no finer one.
     qint64 positionMicros() const { return currentMicros; }
+    // Where the bytes handed on end: after `chunks` whole chunks of the recording and `bytes` of
+    // the next one.
+    struct Point
+    {
+        qint64 chunks = 0;
+        int bytes = 0;
+        bool operator==(const Point &o) const { return chunks == o.chunks && bytes == o.bytes; }
+        bool operator!=(const Point &o) const { return !(*this == o); }
+    };
+    Point point() const { return {chunksDone, handedOfPending}; }
     qint64 startMsecsSinceEpoch() const { return startMs; }
     // 0..1000 of the file read.
     int permille() const;
@@ -96,7 +108,8 @@ public slots:
     bool seek(qint64 micros);
     // Opens a recording paused at a moment: seeks there as soon as the index is built.
     bool startAt(const QString &fileName, qint64 micros, double speed);
-    // The next or previous measurement or record (as the scanner counts them) from the position.
+    // Stands where the next or previous measurement or record (as the scanner counts them) is
+    // complete, to the byte: that may be inside a chunk.
     bool stepBy(int direction);
 
 signals:
@@ -122,10 +135,14 @@ private:
     void finish(bool stopped);
     // Whether a record's time, added to the start, is a time the window can show.
     bool timeFits(qint64 micros) const;
-    bool restartFrom(int checkpoint, qint64 target);
+    bool restartFrom(int checkpoint, qint64 target, Point at = {-1, 0});
+    bool targetReached() const;
     void reachTarget();
     void readNext();
-    qint64 findStep(qint64 from, int direction) const;
+    // The first place after `from` or the last before it (or at it, unless `strict`) where the
+    // scanner completes a step.
+    bool findStep(Point from, int direction, bool strict, Point *found, qint64 *foundMicros) const;
+    std::unique_ptr<CaptureScanner> scannerAt(int checkpoint, CaptureReader *scan) const;
 
     CaptureReader reader;
     CaptureReader::Record pending;
@@ -147,8 +164,13 @@ private:
     qint64 previousMicros = 0;
     qint64 played = 0;
     qint64 playedBytes = 0;
+    // Whole chunks handed on since the recording's start, and bytes of the pending one handed on.
+    qint64 chunksDone = 0;
+    int handedOfPending = 0;
     // A seek's or playTo()'s target; -1 for none.
     qint64 target = -1;
+    // A step's target, to the byte; chunks -1 for none.
+    Point targetPoint{-1, 0};
     bool pauseAtTarget = true;
     bool awaitingPosition = false;
     qint64 seekWhenIndexed = -1;

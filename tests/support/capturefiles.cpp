@@ -53,4 +53,33 @@ bool writeEvenly(const QString &file, qint64 startMs, qint64 stepMicros, const Q
     return true;
 }
 
+bool writeBeginning(const QString &from, qint64 bytes, const QString &to, qint64 *lastMicros, QString *error)
+{
+    CaptureReader reader;
+    CaptureWriter writer;
+    if (!reader.open(from) || !writer.open(to, reader.startMsecsSinceEpoch())) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
+        return false;
+    }
+    CaptureReader::Record record;
+    while (bytes > 0 && reader.next(&record)) {
+        const QByteArray part = record.bytes.left(int(qMin<qint64>(bytes, record.bytes.size())));
+        if (!writer.write(record.micros, part)) {
+            *error = QStringLiteral("cannot write to ") + to;
+            return false;
+        }
+        bytes -= part.size();
+        *lastMicros = record.micros;
+    }
+    if (bytes > 0) {
+        *error = QStringLiteral("%1 holds %2 bytes fewer than asked").arg(from).arg(bytes);
+        return false;
+    }
+    if (!writer.close()) {
+        *error = QStringLiteral("cannot close ") + to;
+        return false;
+    }
+    return true;
+}
+
 } // namespace CaptureFiles

@@ -17,6 +17,10 @@ bool writeNoise(const QString &file, int chunks, QString *error);
 bool writeEvenly(const QString &file, qint64 startMs, qint64 stepMicros, const QList<QByteArray> &frames,
                  QString *error);
 
+// The first `bytes` bytes of the recording `from`, cut into its chunks as there (the last one may
+// be cut short); `lastMicros` gets the time of the last chunk written.
+bool writeBeginning(const QString &from, qint64 bytes, const QString &to, qint64 *lastMicros, QString *error);
+
 } // namespace CaptureFiles
 
 #endif // CAPTUREFILES_H

@@ -2,7 +2,8 @@
 // A recording as a timeline in viewer's real window: a seek shows what playing up to the same
 // moment shows (label, the current and the previous sweep, counters), for clean, noisy, silent
 // and damaged recordings at random moments, and a step forward and back comes back to the same
-// state. The bar's keys are those of viewer_ext's and tested there.
+// state; a step is one record, wherever the recording's chunks cut the records. The bar's keys
+// are those of viewer_ext's and tested there.
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "linkview/capturecontrols.h"
 #include "linkview/replaybar.h"
 #include "linkview/statusline.h"
+#include "tests/support/capturefiles.h"
 #include "tests/support/linerecording.h"
 #include "viewer/heightscanner.h"
 #include "viewer/mainwindow.h"
@@ -88,6 +90,8 @@ class TestReplayViewer : public QObject
 private slots:
     void seekShowsWhatPlayingShows_data();
     void seekShowsWhatPlayingShows();
+    void stepIsOneRecord_data();
+    void stepIsOneRecord();
 
 private:
     QTemporaryDir dir;
@@ -163,17 +167,119 @@ void TestReplayViewer::seekShowsWhatPlayingShows()
     // A record forward and back.
     QVERIFY(waitPositioned(&sought, [&] { seeking->seek(moments.first()); }));
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(1)); }));
-    const qint64 stepped = seeking->positionMicros();
+    // The step may stand inside a chunk: the other window plays the same bytes.
+    const QString part = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "_part.vcap");
+    qint64 lastMicros = -1;
+    QVERIFY2(CaptureFiles::writeBeginning(file, shown(&sought).counters.bytes, part, &lastMicros, &error),
+             qPrintable(error));
     QVERIFY(waitPositioned(&played, [&] {
-        playing->start(file, 0);
-        playing->playTo(stepped);
+        playing->start(part, 0);
+        playing->playTo(lastMicros);
     }));
     QTRY_COMPARE(shown(&sought), shown(&played));
     const Shown once = shown(&sought);
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(1)); }));
-    QCOMPARE(shown(&sought).counters.frames > once.counters.frames, true);
+    QCOMPARE(shown(&sought).counters.frames, once.counters.frames + 1);
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(-1)); }));
     QTRY_COMPARE(shown(&sought), once);
+}
+
+void TestReplayViewer::stepIsOneRecord_data()
+{
+    QTest::addColumn<LineRecording>("recording");
+    QTest::addColumn<qint64>("from");
+    // Chunks of 1 to 10 ms of the line: 2 to 19 records each.
+    LineRecording clean;
+    clean.kind = DeviceModel::Height;
+    clean.seconds = 8;
+    clean.seed = 3;
+    QTest::addRow("clean") << clean << qint64(2000000);
+    LineRecording noisy = clean;
+    noisy.seed = 17;
+    noisy.faults.stray = 0.02;
+    noisy.faults.loseByte = 0.02;
+    QTest::addRow("noisy") << noisy << qint64(5000000);
+    // Records closed by the pause before the next chunk, and a step back over the silence.
+    LineRecording gap = clean;
+    gap.seed = 23;
+    gap.gaps = {{3, 0.5}};
+    QTest::addRow("over a gap") << gap << qint64(2990000);
+}
+
+// Each step shows one record more, as playing the same bytes shows them; as many steps back
+// pass the same states again.
+void TestReplayViewer::stepIsOneRecord()
+{
+    QFETCH(LineRecording, recording);
+    QFETCH(qint64, from);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString file = dir.filePath(tag + ".vcap");
+    QString error;
+    QVERIFY2(recording.write(file, &error), qPrintable(error));
+
+    MainWindow stepping;
+    MainWindow played;
+    stepping.show();
+    played.show();
+    CapturePlayer *player = stepping.capture()->player();
+    QVERIFY(waitPositioned(&stepping, [&] { stepping.replayAt(file, from); }));
+    // A seek stands at the end of a chunk, a step at a record: back from the seek is one record
+    // fewer, forward one more.
+    QTRY_VERIFY(shown(&stepping).counters.frames > 0);
+    const qint64 sought = shown(&stepping).counters.frames;
+    QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(-1)); }));
+    QCOMPARE(shown(&stepping).counters.frames, sought - 1);
+    QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+    QCOMPARE(shown(&stepping).counters.frames, sought);
+    QTRY_VERIFY(!shown(&stepping).label.isEmpty());
+
+    constexpr int steps = 40;
+    QList<Shown> states{shown(&stepping)};
+    bool sameChunk = false;
+    bool crossedGap = false;
+    for (int k = 1; k <= steps; ++k) {
+        QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+        const Shown before = states.last();
+        Shown now = shown(&stepping);
+        QCOMPARE(now.counters.frames, before.counters.frames + 1);
+        // The record is the current sweep's last point, or the first of a new one.
+        if (now.keys.size() == 1)
+            QCOMPARE(now.previousKeys.size(), before.keys.size());
+        else
+            QCOMPARE(now.keys.size(), before.keys.size() + 1);
+        sameChunk = sameChunk || now.position == before.position;
+        crossedGap = crossedGap || now.position - before.position > 400000;
+
+        // Playing the same bytes, cut where the step stands, shows the same.
+        const QString part = dir.filePath(QStringLiteral("%1_%2.vcap").arg(tag).arg(k));
+        qint64 lastMicros = -1;
+        QVERIFY2(CaptureFiles::writeBeginning(file, now.counters.bytes, part, &lastMicros, &error), qPrintable(error));
+        QVERIFY(waitPositioned(&played, [&] {
+            played.capture()->player()->start(part, 0);
+            played.capture()->player()->playTo(lastMicros);
+        }));
+        QTRY_COMPARE(shown(&stepping), shown(&played));
+        QVERIFY(!shown(&stepping).label.isEmpty());
+        states << shown(&stepping);
+    }
+    // Steps stood more than once within one chunk, and went over the silence where there is one.
+    QVERIFY(sameChunk);
+    QCOMPARE(crossedGap, !recording.gaps.isEmpty());
+
+    for (int k = steps - 1; k >= 0; --k) {
+        QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(-1)); }));
+        QTRY_COMPARE(shown(&stepping), states.at(k));
+    }
+
+    // Playing on from inside a chunk hands on the rest of it first: the end is the same as
+    // playing the whole recording.
+    QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+    QVERIFY(waitPositioned(&played, [&] {
+        played.capture()->player()->start(file, 0);
+        played.capture()->player()->playTo(from + 1000000);
+    }));
+    QVERIFY(waitPositioned(&stepping, [&] { player->playTo(from + 1000000); }));
+    QTRY_COMPARE(shown(&stepping), shown(&played));
 }
 
 QTEST_MAIN(TestReplayViewer)

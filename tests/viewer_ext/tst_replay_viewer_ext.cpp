@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A recording as a timeline in viewer_ext's real window: a seek shows what playing up to the same
 // moment shows (table, label, the plot's last 20 s, counters), for clean, noisy, silent and
-// damaged recordings at random moments; a step forward and back comes back to the same state;
-// the bar, its keys and its trouble marks.
+// damaged recordings at random moments; a step forward and back comes back to the same state,
+// and a step is one measurement where a chunk holds several; the bar, its keys and its trouble
+// marks.
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -25,7 +26,9 @@
 #include "linkview/replaybar.h"
 #include "linkview/statusline.h"
 #include "plot/plotcontrol.h"
+#include "tests/support/capturefiles.h"
 #include "tests/support/linerecording.h"
+#include "tools/devsim/devicemodel.h"
 #include "viewer_ext/graph_plotter.h"
 #include "viewer_ext/mainwindow.h"
 
@@ -101,6 +104,7 @@ class TestReplayViewerExt : public QObject
 private slots:
     void seekShowsWhatPlayingShows_data();
     void seekShowsWhatPlayingShows();
+    void stepIsOneMeasurement();
     void barKeysAndMarks();
     void exportWholeAndRange();
 
@@ -195,20 +199,89 @@ void TestReplayViewerExt::seekShowsWhatPlayingShows()
     QVERIFY(waitPositioned(&sought, [&] { seeking->seek(moments.first()); }));
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(1)); }));
     QTest::qWait(0);
-    const qint64 stepped = seeking->positionMicros();
-    QVERIFY(stepped > moments.first());
-    // Played to the same record, the other window agrees with the step.
+    const CapturePlayer::Point stepped = seeking->point();
+    QVERIFY(seeking->positionMicros() > moments.first());
+    // Played up to the same byte, the other window agrees with the step.
+    const QString part = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "_part.vcap");
+    qint64 lastMicros = -1;
+    QString error;
+    QVERIFY2(CaptureFiles::writeBeginning(file, shown(&sought).counters.bytes, part, &lastMicros, &error),
+             qPrintable(error));
     QVERIFY(waitPositioned(&played, [&] {
-        playing->start(file, 0);
-        playing->playTo(stepped);
+        playing->start(part, 0);
+        playing->playTo(lastMicros);
     }));
     QTRY_COMPARE(shown(&sought), shown(&played));
     const Shown once = shown(&sought);
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(1)); }));
-    QVERIFY(seeking->positionMicros() > stepped);
+    QVERIFY(seeking->point() != stepped);
     QVERIFY(waitPositioned(&sought, [&] { QVERIFY(seeking->stepBy(-1)); }));
-    QCOMPARE(seeking->positionMicros(), stepped);
+    QVERIFY(seeking->point() == stepped);
     QTRY_COMPARE(shown(&sought), once);
+}
+
+// Measurements of one object (three frames) in chunks of 60 to 240 bytes, cut anywhere: a chunk
+// holds up to five of them. Each step shows one measurement more, as playing the same bytes shows
+// it; as many steps back pass the same states again.
+void TestReplayViewerExt::stepIsOneMeasurement()
+{
+    constexpr int frameBytes = 14;
+    constexpr int measurementBytes = 3 * frameBytes;
+    DeviceModel model(DeviceModel::Tracker, 1, 41);
+    QRandomGenerator random(42);
+    QByteArray stream;
+    for (int i = 0; i < 1500; ++i) {
+        const QVector<QByteArray> frames = model.next(i * 0.02);
+        QCOMPARE(frames.size() * frameBytes, measurementBytes);
+        for (const QByteArray &frame : frames)
+            stream += frame;
+    }
+    QList<QByteArray> chunks;
+    for (int at = 0; at < stream.size();) {
+        const int size = qMin(int(random.bounded(60, 241)), int(stream.size()) - at);
+        chunks << stream.mid(at, size);
+        at += size;
+    }
+    const QString file = dir.filePath(QStringLiteral("dense.vcap"));
+    QString error;
+    QVERIFY2(CaptureFiles::writeEvenly(file, 1797066000000LL, 100000, chunks, &error), qPrintable(error));
+
+    MainWindow stepping;
+    MainWindow played;
+    stepping.show();
+    played.show();
+    CapturePlayer *player = stepping.capture()->player();
+    QVERIFY(waitPositioned(&stepping, [&] { stepping.replayAt(file, 30000000); }));
+    QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+    QTRY_VERIFY(!shown(&stepping).label.isEmpty());
+    // A step stands at the end of a measurement's result.
+    QCOMPARE(shown(&stepping).counters.bytes % measurementBytes, qint64(0));
+
+    constexpr int steps = 12;
+    QList<Shown> states{shown(&stepping)};
+    bool sameChunk = false;
+    for (int k = 1; k <= steps; ++k) {
+        QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(1)); }));
+        const Shown now = shown(&stepping);
+        QCOMPARE(now.counters.frames, states.last().counters.frames + 3);
+        QCOMPARE(now.counters.bytes, states.last().counters.bytes + measurementBytes);
+        sameChunk = sameChunk || now.position == states.last().position;
+
+        const QString part = dir.filePath(QStringLiteral("dense_%1.vcap").arg(k));
+        qint64 lastMicros = -1;
+        QVERIFY2(CaptureFiles::writeBeginning(file, now.counters.bytes, part, &lastMicros, &error), qPrintable(error));
+        QVERIFY(waitPositioned(&played, [&] {
+            played.capture()->player()->start(part, 0);
+            played.capture()->player()->playTo(lastMicros);
+        }));
+        QTRY_COMPARE(shown(&stepping), shown(&played));
+        states << shown(&stepping);
+    }
+    QVERIFY(sameChunk);
+    for (int k = steps - 1; k >= 0; --k) {
+        QVERIFY(waitPositioned(&stepping, [&] { QVERIFY(player->stepBy(-1)); }));
+        QTRY_COMPARE(shown(&stepping), states.at(k));
+    }
 }
 
 void TestReplayViewerExt::barKeysAndMarks()
