@@ -70,7 +70,7 @@ bool AutoReconnect::linkLost(const QString &port)
         if (delay == intervalMs)
             emit message(tr("Переподключение к порту %1 каждую секунду...").arg(port));
         else
-            emit message(tr("Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с "
+            emit message(tr("Связь с портом %1 рвётся, обрывов за минуту: %2; переподключение через %3 с "
                             "(другой клиент того же сервера? см. kickolduser в руководстве)")
                                  .arg(port)
                                  .arg(drops.size())

@@ -12,8 +12,8 @@
         <translation>Link to port %1 restored</translation>
     </message>
     <message>
-        <source>Связь с портом %1 рвётся: %2 обрывов за минуту; переподключение через %3 с (другой клиент того же сервера? см. kickolduser в руководстве)</source>
-        <translation>The link to port %1 keeps dropping: %2 drops in a minute; reconnecting in %3 s (another client of the same server? see kickolduser in the manual)</translation>
+        <source>Связь с портом %1 рвётся, обрывов за минуту: %2; переподключение через %3 с (другой клиент того же сервера? см. kickolduser в руководстве)</source>
+        <translation>The link to port %1 keeps dropping, drops in a minute: %2; reconnecting in %3 s (another client of the same server? see kickolduser in the manual)</translation>
     </message>
 </context>
 <context>

@@ -335,7 +335,7 @@ void tst_Operator::autoReconnectBringsDataBack()
     // off, said in one line. The operator's disconnect while retrying ends them: the line back
     // finds nobody.
     unplug(line);
-    const QString flapping = QStringLiteral("Связь с портом %1 рвётся: 2 обрывов за минуту; переподключение через 2 с")
+    const QString flapping = QStringLiteral("Связь с портом %1 рвётся, обрывов за минуту: 2; переподключение через 2 с")
                                      .arg(line.devicePath());
     QTRY_COMPARE_WITH_TIMEOUT(linesWith(flapping), 1, 5000);
     QCOMPARE(linesWith(retrying), 1);

@@ -155,7 +155,7 @@ void tst_Ser2Net::serverRestartsWithAutomaticReconnect()
 
     const QString lost = QStringLiteral("Связь с портом %1 потеряна").arg(server.url());
     const QString back = QStringLiteral("Связь с портом %1 восстановлена").arg(server.url());
-    const QString flapping = QStringLiteral("Связь с портом %1 рвётся: ").arg(server.url());
+    const QString flapping = QStringLiteral("Связь с портом %1 рвётся, ").arg(server.url());
     double rssAfterFirst = 0;
     qint64 maxLateMs = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
