@@ -558,7 +558,8 @@ void SerialWorker::handOver(bool keepPolling)
     // hold tens of megabytes, and all of them decoded at once would queue far more than the limit.
     const qint64 readNs = nowNs();
     const qint64 budget = backlog ? qMax<qint64>(maxHandOverBytes, backlogLimit - *backlog) : -1;
-    QByteArray data = budget < 0 ? line->readAll() : line->read(budget);
+    // read(n) makes room for n bytes first: asked for no more than the port holds.
+    QByteArray data = budget < 0 ? line->readAll() : line->read(qMin(budget, line->bytesAvailable()));
     data += takeWaiting(budget < 0 ? -1 : budget - data.size());
     const bool more = budget >= 0 && data.size() >= budget;
     if (line == socket && !data.isEmpty())
