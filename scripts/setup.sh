@@ -8,7 +8,7 @@
 #   scripts/setup.sh --full             all that scripts/test.sh --full uses, for both Qt generations; builds
 #   scripts/setup.sh --install-only G...  installs the groups named below (and the chosen Qt's build), no build
 # Groups: build (the chosen Qt's compiler, CMake, Qt, QCustomPlot, ccache), suite (socat, Xvfb, ser2net,
-# ip, python3 with pandas, locales, man: the tests' tools), demo (socat, Xvfb, Qt's own Russian texts), sanitize, fuzz (clang and
+# ip, python3 with pandas, locales, man, Qt's own Russian texts: the tests' tools), demo (socat, Xvfb, Qt's own Russian texts), sanitize, fuzz (clang and
 # its libFuzzer runtime), package (dpkg-dev, lintian, the desktop and AppStream validators), profile (perf).
 # BUILD_TYPE (default RelWithDebInfo) and CMAKE_EXTRA_ARGS are passed to CMake.
 set -euo pipefail
@@ -23,7 +23,8 @@ group_packages() { # group -> its packages
             qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot2.1-qt6 libgl-dev \
             qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools ;;
         build) group_packages "build$VIEWERS_QT" ;;
-        suite) echo socat xvfb xauth ser2net iproute2 python3 python3-pandas locales man-db ;;
+        # The language tests look for Qt's own Russian texts too.
+        suite) echo socat xvfb xauth ser2net iproute2 python3 python3-pandas locales man-db; group_packages "l10n$VIEWERS_QT" ;;
         # Qt's own texts (file dialogs) in Russian; the programs run without them.
         l10n5) echo qttranslations5-l10n ;;
         l10n6) echo qt6-translations-l10n ;;

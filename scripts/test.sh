@@ -46,7 +46,10 @@ for qt in "${generations[@]}"; do
     fi
     build_dir=$(VIEWERS_QT=$qt bash -c 'source scripts/qtchoice.sh && echo "$build_dir"')
     # --no-tests=error: a build that registered no test (or a filter that matches none) is a failure.
-    step "Qt $qt: test suite" ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$(nproc)" "$@"
+    # Most of the suite waits on lines, servers and timers (a run at four at once keeps less than
+    # half a core busy), so four tests run per core; the tests hold under a loaded machine.
+    step "Qt $qt: test suite" ctest --test-dir "$build_dir" --output-on-failure --no-tests=error \
+        -j"$(( $(nproc) * 4 ))" "$@"
     report_skips "$build_dir"
     $full || continue
     if [ "$qt" = 5 ]; then
