@@ -38,7 +38,7 @@ group_packages() { # group -> its packages
     esac
 }
 
-install_groups() { # groups...
+missing_packages() { # groups... -> the packages of theirs not installed
     local wanted=() missing=() group p
     for group in "$@"; do
         # shellcheck disable=SC2207
@@ -49,6 +49,13 @@ install_groups() { # groups...
             [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
         fi
     done
+    echo "${missing[*]}"
+}
+
+install_groups() { # groups...
+    local missing=()
+    # shellcheck disable=SC2207
+    missing=($(missing_packages "$@")) || exit 2
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing: ${missing[*]}"
     local sudo_cmd=()
@@ -80,8 +87,12 @@ build_type=${BUILD_TYPE:-RelWithDebInfo}
 # A compiler cache, when the machine has one, makes rebuilds of other checkouts cheap.
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Building named targets (the demo) does not need the suite's tools; the tests are left out of the
+# configuration where they are missing, and come back with the next set-up that installs them.
+tests=ON
+if [ ${#targets[@]} -gt 0 ] && [ -n "$(missing_packages suite)" ]; then tests=OFF; fi
 cmake -S . -B "$build_dir" -DVIEWERS_QT="$VIEWERS_QT" -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" \
-    ${CMAKE_EXTRA_ARGS:-}
+    -DVIEWERS_BUILD_TESTS="$tests" ${CMAKE_EXTRA_ARGS:-}
 if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]}"
 else
