@@ -12,6 +12,7 @@ ReplotThrottle::ReplotThrottle(QCustomPlot *plot, QObject *parent)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
+    clock.start();
     connect(&timer, &QTimer::timeout, this, &ReplotThrottle::showNow);
 }
 
@@ -54,19 +55,16 @@ void ReplotThrottle::schedule()
 {
     if (timer.isActive())
         return; // the coming picture shows this request's state too
-    // A drawing that takes longer than a frame gets as long a pause after it, so that the data
-    // keeps flowing at any plot size.
-    const qint64 gap = qMax<qint64>(frameMs, lastDrawMs);
-    // After a quiet spell the picture comes as soon as the current event is handled, so that
-    // everything it changed is shown together.
-    const qint64 wait = sinceLast.isValid() ? qMax<qint64>(0, gap - sinceLast.elapsed()) : 0;
+    // After a quiet spell the picture comes a moment later, so that everything the data handed
+    // over with this request changes is shown together: the frames of one hand-over reach this
+    // thread one by one, and a picture between them would keep the rest waiting a whole frame.
+    const qint64 wait = qMax(settleMs, dueMs - clock.elapsed());
     timer.start(int(wait));
 }
 
 void ReplotThrottle::showNow()
 {
-    QElapsedTimer drawing;
-    drawing.start();
+    const qint64 startMs = clock.elapsed();
     showing = true;
     emit aboutToShow();
     showing = false;
@@ -95,8 +93,11 @@ void ReplotThrottle::showNow()
     dirtyLayer = nullptr;
     dirtyArea = QRect();
     layerWhole = false;
-    lastDrawMs = drawing.elapsed();
-    sinceLast.start();
+    // Pictures are due a frame apart, counted from when this one was due, so that one made a
+    // little early does not make them more than 30 a second. A drawing that takes longer than
+    // half a frame gets as long a pause after it, so that the data keeps flowing at any plot size.
+    const qint64 drawMs = clock.elapsed() - startMs;
+    dueMs = qMax(startMs, dueMs) + qMax<qint64>(frameMs, 2 * drawMs);
     emit shown();
 }
 

@@ -15,8 +15,8 @@ class QCustomPlot;
 
 // Paces what the operator sees: data arrives far faster than an eye can follow, so every change
 // asked for is shown at the next picture, at most 30 pictures a second, and none while nothing
-// changed. A request after a quiet spell is shown as soon as the event loop is free. A picture that takes longer than a
-// frame is followed by an equal pause, so drawing never takes more than half the thread.
+// changed. A request after a quiet spell is shown as soon as the event loop is free. A picture that takes longer than
+// half a frame is followed by an equal pause, so drawing never takes more than half the thread.
 class ReplotThrottle : public PicturePace
 {
     Q_OBJECT
@@ -38,6 +38,9 @@ public:
     void pace(PlotControl *control);
 
 private:
+    // How long a picture waits at least for the rest of what its first request came with.
+    static constexpr qint64 settleMs = 2;
+
     void schedule();
     void showNow();
 
@@ -47,8 +50,8 @@ private:
     QRect dirtyArea; // empty: the whole layer
     bool layerWhole = false;
     QTimer timer;
-    QElapsedTimer sinceLast; // since the end of the last picture
-    qint64 lastDrawMs = 0;
+    QElapsedTimer clock;
+    qint64 dueMs = 0; // on the clock: when the next picture may be made
     bool showing = false; // inside showNow: a request joins the picture being made
 };
 

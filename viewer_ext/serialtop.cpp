@@ -51,7 +51,7 @@ void SerialTop::Init()
     connected = false;
     logColor = QColor(255, 255, 255, 255);
 
-    startWorker(SerialWorker::gatherMs);
+    startWorker(handOverMs);
     // The frames go to the window's thread as signals; a chunk is counted off once the window has
     // taken them (the call queued behind them), and the worker stops reading while too much is
     // on its way.

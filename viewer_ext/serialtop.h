@@ -28,6 +28,11 @@ public:
     // Received bytes whose frames are on their way to the window's thread at most, before the
     // line waits: about 75,000 frames' signals.
     static constexpr qint64 maxBacklogBytes = 1024 * 1024;
+    // While the device streams, the line is read about once a picture: the window wakes once for
+    // each, not seven times. A little longer than the pictures' frame, so that each hand-over
+    // finds the next picture due and is shown at once; a frame then waits no longer for the
+    // screen than when it was read more often and waited for the picture instead.
+    static constexpr int handOverMs = 35;
 
     // Bytes of the frame being collected; the decoder keeps it at 14 at most.
     int RxBufferSize() const { return decoder.bufferedBytes(); }
