@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void requestsWithinAFrameMakeOnePicture();
     void picturesFollowTheDataAndStopWithIt();
+    void dataAFrameAfterTheLastPictureIsShownAtOnce();
     void textsAloneDoNotRedrawThePlot();
     void pacedUpdateShowsTheLastValueOncePerPicture();
     void layerRedrawShowsTheNewData();
@@ -82,6 +83,39 @@ void tst_ReplotThrottle::picturesFollowTheDataAndStopWithIt()
     }
     QTest::qWait(300);
     QCOMPARE(shown.count(), settled);
+}
+
+// Data handed over once a frame must not wait for a picture counted from the end of a slow one:
+// the next picture is due a frame after the last one started. Timers fire in the order they are
+// due, so a probe timer shorter than the old wait tells the two apart on any machine.
+void tst_ReplotThrottle::dataAFrameAfterTheLastPictureIsShownAtOnce()
+{
+    constexpr int drawMs = 10; // a slow picture, but shorter than half a frame
+    QElapsedTimer started;
+    connect(throttle, &ReplotThrottle::aboutToShow, this, [&] {
+        started.start();
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < drawMs) {
+        }
+    });
+    QSignalSpy shown(throttle, &ReplotThrottle::shown);
+    throttle->request();
+    QTRY_COMPARE(shown.count(), 1);
+    // A frame and a millisecond after the picture started: the next one is due.
+    const qint64 left = ReplotThrottle::frameMs + 1 - started.elapsed();
+    if (left > 0)
+        QTest::qWait(int(left));
+
+    bool probed = false;
+    int shownAtProbe = -1;
+    throttle->request();
+    QTimer::singleShot(6, this, [&] {
+        probed = true;
+        shownAtProbe = shown.count();
+    });
+    QTRY_VERIFY(probed);
+    QCOMPARE(shownAtProbe, 2);
 }
 
 void tst_ReplotThrottle::textsAloneDoNotRedrawThePlot()
