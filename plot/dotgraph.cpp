@@ -37,7 +37,11 @@ void DotGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData, QCPGr
 
 bool DotGraph::stampable(const QCPPainter *painter, const QCPScatterStyle &style) const
 {
+    // On a screen scaled by more than 1 a stamp would be a disc of the unscaled size blown up:
+    // there the discs are painted, as sharp as the screen allows.
+    const QPaintDevice *device = painter->device();
     return style.shape() == QCPScatterStyle::ssDisc && style.size() <= largestStamped
+            && device && device->devicePixelRatioF() == 1.0
             && !painter->modes().testFlag(QCPPainter::pmVectorized)
             && !painter->modes().testFlag(QCPPainter::pmNoCaching)
             && painter->transform().type() <= QTransform::TxTranslate;

@@ -11,7 +11,8 @@
 // A graph of small discs drawn as stamps: the disc is painted once and copied to every point
 // instead of painting thousands of tiny ellipses (see docs/performance.md). Without smoothing a stamp is
 // opaque, so a pixel that several points round to is stamped once. Other shapes, large discs,
-// lines, a selection and vector output (PDF, SVG) are drawn as QCPGraph draws them.
+// lines, a selection, vector output (PDF, SVG) and screens scaled by more than 1 are drawn as
+// QCPGraph draws them.
 class DotGraph : public QCPGraph
 {
     Q_OBJECT

@@ -160,7 +160,10 @@ void tst_DotGraph::crowdedPointsLookAsPainted()
         plot.replot();
         // What the window shows, through its paint buffer (an exported picture is drawn apart).
         pictures[drawing] = plot.grab().toImage();
-        inside = plot.axisRect()->rect();
+        // In the picture's own pixels, which a screen scale makes more than the plot's.
+        const qreal scale = pictures[drawing].devicePixelRatio();
+        const QRect area = plot.axisRect()->rect();
+        inside = QRect((QPointF(area.topLeft()) * scale).toPoint(), area.size() * scale);
     }
     QCOMPARE(pictures[PixelsStampedOnce], pictures[EveryPointStamped]);
 

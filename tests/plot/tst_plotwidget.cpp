@@ -29,13 +29,39 @@ void setUpAxes(QCustomPlot *plot)
     plot->setPlottingHint(QCP::phFastPolylines, true);
 }
 
-// What reaches the screen: the widget painted into an image of the screen's format.
+// What reaches the screen: the widget painted into an image of the screen's format and scale.
 QImage picture(QWidget *widget)
 {
-    QImage image(widget->size(), QImage::Format_RGB32);
+    const qreal scale = widget->devicePixelRatioF();
+    QImage image(widget->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
     widget->render(&image);
     return image;
+}
+
+// Against QCustomPlot's own widget. At a screen scale other than 1 its buffers are transparent and
+// blended onto the widget, ours opaque: a smoothed edge may round one step apart in a few pixels.
+void compareWithPlain(const QImage &own, const QImage &plain)
+{
+    if (own.devicePixelRatio() == 1.0) {
+        QCOMPARE(own, plain);
+        return;
+    }
+    QCOMPARE(own.size(), plain.size());
+    int apart = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y);
+            const QRgb b = plain.pixel(x, y);
+            if (a == b)
+                continue;
+            ++apart;
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 && qAbs(qBlue(a) - qBlue(b)) <= 1,
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY2(apart <= 20, qPrintable(QString::number(apart)));
 }
 
 double valueAt(int key)
@@ -81,7 +107,7 @@ void tst_PlotWidget::sameAsPlainPlot()
     }
     // The widget is covered by its bottom buffer, so nothing beneath it is painted.
     QVERIFY(own.testAttribute(Qt::WA_OpaquePaintEvent));
-    QCOMPARE(picture(&own), picture(&plain));
+    compareWithPlain(picture(&own), picture(&plain));
 
     // A background that is not one colour is painted as QCustomPlot paints it.
     QLinearGradient gradient(0, 0, plotSize.width(), 0);

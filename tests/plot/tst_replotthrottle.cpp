@@ -169,10 +169,11 @@ void tst_ReplotThrottle::layerRedrawShowsTheNewData()
 
     // What the widget shows: the line at 8, none left at 2.
     const QImage picture = plot->grab().toImage();
-    const int x = int(plot->xAxis->coordToPixel(5));
+    const qreal scale = picture.devicePixelRatio(); // the picture's pixels per plot pixel
+    const int x = int(plot->xAxis->coordToPixel(5) * scale);
     const auto darkNear = [&](double value) {
-        const int y = int(plot->yAxis->coordToPixel(value));
-        for (int dy = -2; dy <= 2; ++dy)
+        const int y = int(plot->yAxis->coordToPixel(value) * scale);
+        for (int dy = -2 * int(scale); dy <= 2 * int(scale); ++dy)
             if (qGray(picture.pixel(x, y + dy)) < 64)
                 return true;
         return false;

@@ -152,7 +152,12 @@ void tst_StampedGrid::compare(QCustomPlot *plain, QCustomPlot *stamped, const QC
         int copied = 0;
         for (const StampedGrid *grid : grids)
             copied += grid->stampedLines();
-        QVERIFY2(copied >= fewestCopied && copied <= mostCopied, qPrintable(QString::number(copied)));
+        // On a screen scaled by more than 1 no painter state lets a line be copied: every line is
+        // stroked, and the picture is the same.
+        if (stamped->devicePixelRatioF() == 1.0)
+            QVERIFY2(copied >= fewestCopied && copied <= mostCopied, qPrintable(QString::number(copied)));
+        else
+            QCOMPARE(copied, 0);
     }
 
     // An export draws every line afresh, and the same.
