@@ -55,9 +55,9 @@ void ReplotThrottle::schedule()
 {
     if (timer.isActive())
         return; // the coming picture shows this request's state too
-    // After a quiet spell the picture comes a moment later, so that everything the data handed
-    // over with this request changes is shown together: the frames of one hand-over reach this
-    // thread one by one, and a picture between them would keep the rest waiting a whole frame.
+    // After a quiet spell the picture comes as soon as the current event is handled (or, where
+    // the data of one hand-over arrives as several signals, once the rest of them is in), so that
+    // everything it changed is shown together.
     const qint64 wait = qMax(settleMs, dueMs - clock.elapsed());
     timer.start(int(wait));
 }

@@ -36,11 +36,11 @@ public:
     void showPending();
     // The plot's controls ask this scheduler for their pictures and follow the data before each.
     void pace(PlotControl *control);
+    // How long a picture waits at least after its first request, for the rest of what came with
+    // it: a window whose data reaches it as several signals per hand-over. None by default.
+    void setSettleMs(int ms) { settleMs = ms; }
 
 private:
-    // How long a picture waits at least for the rest of what its first request came with.
-    static constexpr qint64 settleMs = 2;
-
     void schedule();
     void showNow();
 
@@ -52,6 +52,7 @@ private:
     QTimer timer;
     QElapsedTimer clock;
     qint64 dueMs = 0; // on the clock: when the next picture may be made
+    qint64 settleMs = 0;
     bool showing = false; // inside showNow: a request joins the picture being made
 };
 
