@@ -58,7 +58,15 @@ void ReplotThrottle::schedule()
     // After a quiet spell the picture comes as soon as the current event is handled (or, where
     // the data of one hand-over arrives as several signals, once the rest of them is in), so that
     // everything it changed is shown together.
-    const qint64 wait = qMax(settleMs, dueMs - clock.elapsed());
+    qint64 wait = 0;
+    if (inStep) {
+        wait = qMax(settleMs, dueMs - clock.elapsed());
+    } else if (lastEndMs >= 0) {
+        // A drawing that takes longer than a frame gets as long a pause after it, so that the
+        // data keeps flowing at any plot size.
+        const qint64 gap = qMax<qint64>(frameMs, lastDrawMs);
+        wait = qMax<qint64>(0, gap - (clock.elapsed() - lastEndMs));
+    }
     timer.start(int(wait));
 }
 
@@ -93,12 +101,20 @@ void ReplotThrottle::showNow()
     dirtyLayer = nullptr;
     dirtyArea = QRect();
     layerWhole = false;
-    // Pictures are due a frame apart, counted from when this one was due, so that one made a
-    // little early does not make them more than 30 a second. A drawing that takes longer than
-    // half a frame gets as long a pause after it, so that the data keeps flowing at any plot size.
-    const qint64 drawMs = clock.elapsed() - startMs;
-    dueMs = qMax(startMs, dueMs) + qMax<qint64>(frameMs, 2 * drawMs);
+    lastEndMs = clock.elapsed();
+    lastDrawMs = lastEndMs - startMs;
+    // In step, pictures are due a frame apart, counted from when this one was due, so that one
+    // shown at once (a seek's) does not bring the next one forward; a drawing that takes longer
+    // than half a frame gets as long a pause after it.
+    dueMs = qMax(startMs, dueMs) + qMax(stepFrameMs, 2 * lastDrawMs);
     emit shown();
+}
+
+void ReplotThrottle::keepStepWithHandOvers(int frame, int settle)
+{
+    inStep = true;
+    stepFrameMs = qMax(1, frame);
+    settleMs = qMax(0, settle);
 }
 
 void ReplotThrottle::pace(PlotControl *control)

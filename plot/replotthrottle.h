@@ -15,8 +15,8 @@ class QCustomPlot;
 
 // Paces what the operator sees: data arrives far faster than an eye can follow, so every change
 // asked for is shown at the next picture, at most 30 pictures a second, and none while nothing
-// changed. A request after a quiet spell is shown as soon as the event loop is free. A picture that takes longer than
-// half a frame is followed by an equal pause, so drawing never takes more than half the thread.
+// changed. A request after a quiet spell is shown as soon as the event loop is free. A picture that takes longer than a
+// frame is followed by an equal pause, so drawing never takes more than half the thread.
 class ReplotThrottle : public PicturePace
 {
     Q_OBJECT
@@ -36,9 +36,12 @@ public:
     void showPending();
     // The plot's controls ask this scheduler for their pictures and follow the data before each.
     void pace(PlotControl *control);
-    // How long a picture waits at least after its first request, for the rest of what came with
-    // it: a window whose data reaches it as several signals per hand-over. None by default.
-    void setSettleMs(int ms) { settleMs = ms; }
+    // For data handed over about once a frame: a picture is due a frame after the last one was
+    // due, not a frame after it ended, so that each hand-over, coming a little less often, finds
+    // the next picture due and is shown at once. Each picture waits settleMs after its first
+    // request for the rest of what came with it (a hand-over whose data reaches the window as
+    // several signals).
+    void keepStepWithHandOvers(int frame, int settle);
 
 private:
     void schedule();
@@ -51,8 +54,12 @@ private:
     bool layerWhole = false;
     QTimer timer;
     QElapsedTimer clock;
-    qint64 dueMs = 0; // on the clock: when the next picture may be made
+    qint64 lastEndMs = -1; // on the clock; -1 before the first picture
+    qint64 lastDrawMs = 0;
+    bool inStep = false; // see keepStepWithHandOvers
+    qint64 stepFrameMs = frameMs;
     qint64 settleMs = 0;
+    qint64 dueMs = 0; // in step: when the next picture may be made
     bool showing = false; // inside showNow: a request joins the picture being made
 };
 

@@ -91,9 +91,10 @@ MainWindow::MainWindow(QWidget *parent)
     plotter->useStore(&session.points());
     plotter->setClock([this] { return session.now(); });
     plotter->SetPlot(ui->widget_plot, shell->pictures());
-    // A hand-over's frames reach the window one signal each; a picture between them would keep
-    // the rest waiting a whole frame.
-    shell->pictures()->setSettleMs(2);
+    // The line is read about once a picture, and each hand-over is shown as soon as it is in. Its
+    // frames reach the window one signal each; a picture between them would keep the rest
+    // waiting a whole frame.
+    shell->pictures()->keepStepWithHandOvers(SerialTop::pictureFrameMs, 2);
     // Table and label change with every frame; they are shown with the plot's pictures.
     tableFeed = new TrackerTableFeed(trackerRows, shell->pictures(), this);
     labelAtStart = ui->label_rezult->text();

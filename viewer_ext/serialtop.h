@@ -30,9 +30,11 @@ public:
     static constexpr qint64 maxBacklogBytes = 1024 * 1024;
     // While the device streams, the line is read about once a picture: the window wakes once for
     // each, not seven times. A little longer than the pictures' frame, so that each hand-over
-    // finds the next picture due and is shown at once; a frame then waits no longer for the
-    // screen than when it was read more often and waited for the picture instead.
-    static constexpr int handOverMs = 35;
+    // finds the next picture due and is shown at once; the slowest frames then wait no longer
+    // for the screen than when it was read more often and waited for the picture instead.
+    static constexpr int handOverMs = 37;
+    // The pictures' frame while it streams (see ReplotThrottle::keepStepWithHandOvers).
+    static constexpr int pictureFrameMs = 35;
 
     // Bytes of the frame being collected; the decoder keeps it at 14 at most.
     int RxBufferSize() const { return decoder.bufferedBytes(); }

@@ -85,11 +85,13 @@ void tst_ReplotThrottle::picturesFollowTheDataAndStopWithIt()
     QCOMPARE(shown.count(), settled);
 }
 
-// Data handed over once a frame must not wait for a picture counted from the end of a slow one:
-// the next picture is due a frame after the last one started. Timers fire in the order they are
-// due, so a probe timer shorter than the old wait tells the two apart on any machine.
+// Kept in step with hand-overs, data handed over once a frame must not wait for a picture counted
+// from the end of a slow one: the next picture is due a frame after the last one started. Timers
+// fire in the order they are due, so a probe timer shorter than the other way's wait tells the
+// two apart on any machine.
 void tst_ReplotThrottle::dataAFrameAfterTheLastPictureIsShownAtOnce()
 {
+    throttle->keepStepWithHandOvers(ReplotThrottle::frameMs, 0);
     constexpr int drawMs = 10; // a slow picture, but shorter than half a frame
     QElapsedTimer started;
     connect(throttle, &ReplotThrottle::aboutToShow, this, [&] {
