@@ -32,9 +32,9 @@ public:
     // each, not seven times. A little longer than the pictures' frame, so that each hand-over
     // finds the next picture due and is shown at once; the slowest frames then wait no longer
     // for the screen than when it was read more often and waited for the picture instead.
-    static constexpr int handOverMs = 37;
+    static constexpr int handOverMs = 35;
     // The pictures' frame while it streams (see ReplotThrottle::keepStepWithHandOvers).
-    static constexpr int pictureFrameMs = 35;
+    static constexpr int pictureFrameMs = 33;
 
     // Bytes of the frame being collected; the decoder keeps it at 14 at most.
     int RxBufferSize() const { return decoder.bufferedBytes(); }
